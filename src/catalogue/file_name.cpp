@@ -1,0 +1,173 @@
+#include "catalogue/file_name.h"
+
+#include "run/failure.h"
+
+namespace {
+
+// Room for a path while ".." components still have to be taken out of it;
+// only the finished path must keep to full_path_limit.
+constexpr u16 work_limit = 260;
+constexpr u16 most_components = work_limit / 2;
+
+u8 upper(u8 c) { return c >= 'a' && c <= 'z' ? static_cast<u8>(c - 32) : c; }
+
+bool separator(u8 c) { return c == '\\' || c == '/'; }
+
+bool forbidden(u8 c) {
+  if (c < 0x20)
+    return true;
+  static constexpr char refused[] = "\"+,:;<=>[]|*?";
+  for (char f : refused)
+    if (f != 0 && c == static_cast<u8>(f))
+      return true;
+  return false;
+}
+
+// The path is built one character at a time; each component is checked
+// and shortened to 8.3 as it arrives.
+struct Builder {
+  char path[work_limit];
+  u16 length;
+  u16 starts[most_components]; // where each finished component begins
+  u16 components;
+  u16 start;  // where the current component begins
+  u16 chars;  // characters of the current component seen so far
+  u8 dots;    // a component made of dots alone: how many
+  bool in_extension;
+  u8 base, extension;
+};
+
+void put(Builder& b, u8 c) {
+  if (b.length == work_limit)
+    fail();
+  b.path[b.length++] = static_cast<char>(c);
+}
+
+void begin_component(Builder& b) {
+  b.start = b.length;
+  b.chars = b.dots = b.base = b.extension = 0;
+  b.in_extension = false;
+}
+
+void add_to_extension(Builder& b, u8 c) {
+  if (c == '.')
+    fail();
+  if (b.extension < 3) {
+    put(b, c);
+    ++b.extension;
+  }
+}
+
+void add_character(Builder& b, u8 c) {
+  if (forbidden(c))
+    fail();
+  c = upper(c);
+  ++b.chars;
+  if (c == '.' && b.chars == b.dots + 1 && !b.in_extension && b.base == 0) {
+    if (++b.dots > 2)
+      fail();
+    return;
+  }
+  if (b.dots != 0)
+    fail(); // ".X", "..X"
+  if (b.in_extension) {
+    add_to_extension(b, c);
+  } else if (c == '.') {
+    put(b, c);
+    b.in_extension = true;
+  } else if (b.base == 8) {
+    put(b, '.');
+    b.in_extension = true;
+    add_to_extension(b, c);
+  } else {
+    put(b, c);
+    ++b.base;
+  }
+}
+
+// A "." goes, a ".." takes the component before it along; both as if a
+// separator followed them, so their own separator goes too.
+void end_component(Builder& b, u8 separator_char) {
+  if (b.dots == 2) {
+    if (b.components == 0)
+      fail();
+    b.length = b.starts[--b.components];
+  } else if (b.dots == 0) {
+    if (separator_char == 0)
+      return;
+    put(b, separator_char);
+    if (b.components == most_components)
+      fail();
+    b.starts[b.components++] = b.start;
+  }
+  begin_component(b);
+}
+
+void feed(Builder& b, u8 c) {
+  if (separator(c))
+    end_component(b, c);
+  else
+    add_character(b, c);
+}
+
+void feed_text(Builder& b, Text t) {
+  for (u16 i = 0; i < t.length; ++i)
+    feed(b, t.bytes[i]);
+}
+
+void feed_current_directory(Builder& b, u8 drive) {
+  char dir[65] = {};
+  if (dos_current_directory(static_cast<u8>(drive - 'A' + 1), dir) != 0)
+    fail();
+  dir[64] = 0;
+  u16 n = 0;
+  while (dir[n] != 0)
+    ++n;
+  feed_text(b, Text{reinterpret_cast<const u8*>(dir), n});
+  if (n != 0 && dir[n - 1] != '\\')
+    feed(b, '\\');
+}
+
+} // namespace
+
+bool unreadable_device_name(Text name) {
+  if (name.length < 5 || name.bytes[4] != ':')
+    return false;
+  static constexpr char devices[] = "KYBDSCRNCONSCOM1COM2LPT1LPT2LPT3PIPE";
+  for (u16 d = 0; d < sizeof devices - 1; d += 4) {
+    u16 i = 0;
+    while (i < 4 && upper(name.bytes[i]) == static_cast<u8>(devices[d + i]))
+      ++i;
+    if (i == 4)
+      return true;
+  }
+  return false;
+}
+
+void full_path_of(Text name, char (&path)[full_path_limit + 1]) {
+  static Builder b;
+  b = Builder{};
+  u8 drive;
+  if (name.length >= 2 && name.bytes[1] == ':') {
+    drive = upper(name.bytes[0]);
+    name = Text{name.bytes + 2, static_cast<u16>(name.length - 2)};
+  } else {
+    drive = static_cast<u8>('A' + dos_current_drive());
+  }
+  put(b, drive);
+  put(b, ':');
+  if (name.length == 0 || !separator(name.bytes[0])) {
+    put(b, '\\');
+    feed_current_directory(b, drive);
+  } else {
+    put(b, name.bytes[0]);
+    name = Text{name.bytes + 1, static_cast<u16>(name.length - 1)};
+  }
+  begin_component(b);
+  feed_text(b, name);
+  end_component(b, 0);
+  if (b.length > full_path_limit)
+    fail();
+  __builtin_memcpy(path, b.path, b.length);
+  path[b.length] = 0;
+}

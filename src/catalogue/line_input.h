@@ -1,0 +1,16 @@
+// Text line input: the program's numbered inputs over DOS text files.
+#pragma once
+
+#include "text/text.h"
+
+// Input 1 is the configuration input, input 2 the list input.
+void start_inputs(u8 dos_major);
+void open_input(Text name, i32 number);
+Text read_line(i32 number);
+bool at_end(i32 number);
+// An input that is not open is passed over.
+void close_input(i32 number);
+void close_all_inputs();
+
+// The longest line a text file may hold.
+inline constexpr u16 line_limit = 32766;

@@ -1,0 +1,3 @@
+#include "catalogue/walk.h"
+
+void walk_catalogue(Text, Text) {}

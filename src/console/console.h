@@ -1,0 +1,23 @@
+// Console output: the text screen and the redirected standard output.
+#pragma once
+
+#include "text/text.h"
+
+// Fixes the output route and reads the display as the program finds it.
+void start_console();
+
+void clear_screen();
+// An operation failure when foreground > 31 or background > 15.
+void set_colours(i32 foreground, i32 background);
+void write_line(Text t);
+void write_blank_line();
+
+// Around a run of the command interpreter: the cursor shown at the output
+// position, then the output position taken from where the interpreter left
+// the cursor, and the cursor hidden again.
+void show_cursor_for_command();
+void take_cursor_after_command();
+
+// At the end of the run: the cursor back at the output position, shown, on
+// the page shown at start.
+void give_back_cursor();

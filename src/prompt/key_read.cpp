@@ -1,0 +1,3 @@
+#include "prompt/key_read.h"
+
+void start_key_read() {}

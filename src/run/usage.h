@@ -1,0 +1,4 @@
+#pragma once
+
+// The four lines written on every failure.
+void write_usage_text();
