@@ -156,14 +156,13 @@ void full_path_of(Text name, char (&path)[full_path_limit + 1]) {
   }
   put(b, drive);
   put(b, ':');
-  if (name.length == 0 || !separator(name.bytes[0])) {
-    put(b, '\\');
-    feed_current_directory(b, drive);
-  } else {
-    put(b, name.bytes[0]);
-    name = Text{name.bytes + 1, static_cast<u16>(name.length - 1)};
-  }
+  bool relative = name.length == 0 || !separator(name.bytes[0]);
+  put(b, relative ? '\\' : name.bytes[0]);
   begin_component(b);
+  if (relative)
+    feed_current_directory(b, drive);
+  else
+    name = Text{name.bytes + 1, static_cast<u16>(name.length - 1)};
   feed_text(b, name);
   end_component(b, 0);
   if (b.length > full_path_limit)

@@ -1,3 +1,61 @@
+// The walk over QUILDO.CFG: one disk list file per line, one diskette each.
+// One configuration line and one entry line are held at a time; what a pass
+// makes in the string space is given back before the next.
 #include "catalogue/walk.h"
 
-void walk_catalogue(Text, Text) {}
+#include "catalogue/line_input.h"
+#include "console/console.h"
+#include "copy/copy_step.h"
+#include "prompt/disk_prompt.h"
+
+namespace {
+
+constexpr i32 configuration_input = 1;
+constexpr i32 list_input = 2;
+constexpr i32 column_form_length = 13;
+constexpr i32 name_columns = 12;
+
+void copy_entries(Text source_prefix, Text destination_path) {
+  while (!at_end(list_input)) {
+    TextMark mark = mark_text();
+    copy_entry(entry_name_of(read_line(list_input)), source_prefix,
+               destination_path);
+    release_text(mark);
+  }
+}
+
+// The disk list file is opened and its header read before the label is
+// made, so a missing or empty list fails before a line without "." does.
+void walk_diskette(Text source_prefix, Text destination_path) {
+  Text line = read_line(configuration_input);
+  open_input(line, list_input);
+  read_line(list_input);
+  Text label = disk_label_of(line);
+  keep_text_through(label);
+  prompt_for_disk(label, source_prefix);
+  copy_entries(source_prefix, destination_path);
+  close_input(list_input);
+  write_blank_line();
+}
+
+} // namespace
+
+void walk_catalogue(Text source_prefix, Text destination_path) {
+  while (!at_end(configuration_input)) {
+    TextMark mark = mark_text();
+    walk_diskette(source_prefix, destination_path);
+    release_text(mark);
+  }
+}
+
+Text disk_label_of(Text configuration_line) {
+  return left_part(configuration_line, find(configuration_line, "."_t) - 1);
+}
+
+Text entry_name_of(Text entry_line) {
+  if (entry_line.length < column_form_length)
+    return entry_line;
+  Text columns = left_part(entry_line, name_columns);
+  Text base = left_part(columns, find(columns, " "_t) - 1);
+  return join(join(base, "."_t), right_part(columns, 3));
+}

@@ -56,7 +56,7 @@ void fatal(Fatal which) {
 }
 
 void check_stack() {
-  if (stack_room() < stack_margin)
+  if (!diagnosing && stack_room() < stack_margin)
     fatal(Fatal::out_of_stack);
 }
 

@@ -44,9 +44,6 @@ void start_up() {
 
 } // namespace
 
-Text source_prefix() { return command_line.source_prefix; }
-Text destination_path() { return command_line.destination_path; }
-
 void program_entry() {
   start_up();
   clear_screen();

@@ -16,7 +16,3 @@ inline constexpr u8 exit_quit = 2;
 // Closes the open inputs, gives back what the start-up took over, puts the
 // cursor back and ends the program with code.
 [[noreturn]] void end_run(u8 code);
-
-// The two halves of the command text, fixed before the walk.
-Text source_prefix();
-Text destination_path();

@@ -1,0 +1,344 @@
+// Handles: open, read, write, close and the device information word, over
+// the handle table of the attached machine.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/sim/host_path.h"
+#include "platform/sim/state.h"
+
+namespace sim {
+
+// Handle 0 or 1 as its stream makes it.
+Handle standard_handle(const Stream &s, Handle::Kind file_kind);
+
+namespace {
+
+constexpr u16 invalid_function = 1, file_not_found = 2, no_handle_free = 4,
+              access_denied = 5, invalid_handle = 6, invalid_access = 12,
+              invalid_data = 13, invalid_drive = 15;
+constexpr u16 handle_limit = 20; // entries in the program's handle table
+
+// Device information words as DOSBox reports them.
+constexpr u16 console_info = 0x80D3, nul_info = 0x8084, aux_info = 0x80C0,
+              printer_info = 0xA0C0;
+
+struct Device {
+  const char *name;
+  Handle::Kind kind;
+  u16 info;
+};
+constexpr Device devices[] = {
+    {"NUL", Handle::nul, nul_info},
+    {"CON", Handle::console, console_info},
+    {"AUX", Handle::device, aux_info},
+    {"PRN", Handle::device, printer_info},
+    {"CLOCK$", Handle::device, 0x8088},
+    {"COM1", Handle::device, aux_info},
+    {"COM2", Handle::device, aux_info},
+    {"COM3", Handle::device, aux_info},
+    {"COM4", Handle::device, aux_info},
+    {"LPT1", Handle::device, printer_info},
+    {"LPT2", Handle::device, printer_info},
+    {"LPT3", Handle::device, printer_info},
+};
+
+struct DosPath {
+  char drive = 0;
+  std::vector<std::string> components;
+};
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A full path "C:\SETS\DISK1.LST"; a path without drive or root is taken
+// from the current drive and directory, as DOS does.
+DosPath split_path(const Machine &m, const std::string &path) {
+  DosPath p;
+  std::string rest = path;
+  p.drive = static_cast<char>('A' + m.current_drive);
+  if (rest.size() >= 2 && rest[1] == ':') {
+    p.drive = upper(rest[0]);
+    rest = rest.substr(2);
+  }
+  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
+    int d = p.drive - 'A';
+    std::string dir = d >= 0 && d < 26 ? m.current_dir[d] : "";
+    rest = dir.empty() ? rest : dir + "\\" + rest;
+  }
+  std::string part;
+  for (char c : rest + "\\") {
+    if (c != '\\' && c != '/') {
+      part += c;
+      continue;
+    }
+    if (!part.empty())
+      p.components.push_back(part);
+    part.clear();
+  }
+  return p;
+}
+
+bool drive_present(const Machine &m, char drive) {
+  return m.drives.count(drive) != 0 ||
+         (drive != 0 && m.builtin_drives.find(drive) != std::string::npos);
+}
+
+// DOS finds a device by the base name of the last component, whatever
+// directory or extension stands with it.
+const Device *device_named(const DosPath &p) {
+  if (p.components.empty())
+    return nullptr;
+  std::string base =
+      p.components.back().substr(0, p.components.back().find('.'));
+  for (char &c : base)
+    c = upper(c);
+  while (!base.empty() && base.back() == ' ')
+    base.pop_back();
+  for (const Device &d : devices)
+    if (base == d.name)
+      return &d;
+  return nullptr;
+}
+
+u16 free_handle(const Machine &m) {
+  for (u16 h = 0; h < handle_limit; ++h)
+    if (!m.handles.count(h))
+      return h;
+  return handle_limit;
+}
+
+u16 open_disk_file(const Machine &m, const DosPath &p, Handle *h) {
+  auto root = m.drives.find(p.drive);
+  if (root == m.drives.end())
+    return file_not_found; // a built-in drive holds no host files
+  HostFile f = find_host_file(root->second, p.components, m.flavour);
+  if (f.error)
+    return f.error;
+  if (f.directory)
+    return access_denied;
+  std::ifstream in(f.path, std::ios::binary);
+  if (!in)
+    return access_denied;
+  h->bytes.assign(std::istreambuf_iterator<char>(in), {});
+  h->kind = Handle::disk_file;
+  h->info = static_cast<u16>(p.drive - 'A');
+  return 0;
+}
+
+std::string result(u16 error, unsigned value) {
+  return error ? " -> error " + std::to_string(error)
+               : " -> " + std::to_string(value);
+}
+
+Handle *find_handle(Machine &m, u16 handle) {
+  auto it = m.handles.find(handle);
+  if (it == m.handles.end())
+    return nullptr;
+  Handle &h = it->second;
+  const Stream &s = handle == 0 ? m.stdin_ : m.stdout_;
+  if (h.follows_stream && h.stream_kind != s.kind)
+    h = standard_handle(s, handle == 0 ? Handle::standard_in
+                                       : Handle::standard_out);
+  return &h;
+}
+
+// Console input comes from the type-ahead buffer, a line at most, as DOS
+// reads the keyboard for a handle.
+u16 read_console(Machine &m, u8 *p, u16 n) {
+  u16 count = 0;
+  while (count < n) {
+    if (m.keys.empty()) {
+      if (count)
+        break;
+      m.key_ran_out_message =
+          "the program read the console with no key left to come";
+      end_program(255);
+    }
+    u8 c = static_cast<u8>(m.keys.front());
+    m.keys.pop_front();
+    p[count++] = c;
+    if (c == '\r')
+      break;
+  }
+  return count;
+}
+
+u16 read_bytes(const std::vector<u8> &bytes, std::size_t *pos, u8 *p, u16 n) {
+  std::size_t left = bytes.size() - std::min(*pos, bytes.size());
+  u16 count = static_cast<u16>(std::min<std::size_t>(n, left));
+  if (count)
+    std::memcpy(p, bytes.data() + *pos, count);
+  *pos += count;
+  return count;
+}
+
+} // namespace
+
+Handle standard_handle(const Stream &s, Handle::Kind file_kind) {
+  Handle h;
+  h.kind = s.kind == Stream::console ? Handle::console
+           : s.kind == Stream::nul   ? Handle::nul
+                                     : file_kind;
+  h.info = s.kind == Stream::console ? console_info
+           : s.kind == Stream::nul
+               ? nul_info
+               : static_cast<u16>(upper(s.dos_path[0]) - 'A');
+  h.dos_path = s.dos_path;
+  h.mode = 2;
+  h.follows_stream = true;
+  h.stream_kind = s.kind;
+  return h;
+}
+
+void reset_handles(Machine &m) {
+  m.handles.clear();
+  m.handles[0] = standard_handle(m.stdin_, Handle::standard_in);
+  m.handles[1] = standard_handle(m.stdout_, Handle::standard_out);
+  m.handles[2] = Handle{};
+  m.handles[3] = Handle{};
+  m.handles[3].kind = Handle::device;
+  m.handles[3].info = aux_info;
+  m.handles[3].dos_path = "AUX";
+  m.handles[4] = m.handles[3];
+  m.handles[4].info = printer_info;
+  m.handles[4].dos_path = "PRN";
+}
+
+void record_open_files(Machine &m) {
+  m.left_open.clear();
+  for (const auto &[number, h] : m.handles)
+    if (number > 4)
+      m.left_open.push_back(h.dos_path);
+}
+
+} // namespace sim
+
+using namespace sim;
+
+u16 dos_open(const char *path, u8 mode, u16 *handle) {
+  Machine &m = machine();
+  std::string line = "open " + std::string(path) + " " + hex(mode);
+  u16 error = injected_fault("open");
+  DosPath p = split_path(m, path);
+  Handle h;
+  h.dos_path = path;
+  h.mode = mode;
+  if (!error && (mode & 7) > 2)
+    error = invalid_access;
+  if (!error && !drive_present(m, p.drive))
+    error = invalid_drive;
+  if (!error) {
+    if (const Device *d = device_named(p)) {
+      h.kind = d->kind;
+      h.info = d->info;
+    } else
+      error = open_disk_file(m, p, &h);
+  }
+  // The files the program reads are never written here.
+  if (!error && h.kind == Handle::disk_file && (mode & 7) != 0)
+    error = access_denied;
+  u16 number = free_handle(m);
+  if (!error && number == handle_limit)
+    error = no_handle_free;
+  if (!error) {
+    m.handles[number] = std::move(h);
+    *handle = number;
+  }
+  log_call(line + result(error, number));
+  return error;
+}
+
+u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
+  Machine &m = machine();
+  u16 error = injected_fault("read");
+  Handle *h = find_handle(m, handle);
+  *count = 0;
+  u8 *bytes = static_cast<u8 *>(p);
+  if (!error && !h)
+    error = invalid_handle;
+  if (!error && (h->mode & 7) == 1)
+    error = access_denied;
+  if (!error) {
+    switch (h->kind) {
+    case Handle::disk_file:
+      *count = read_bytes(h->bytes, &h->pos, bytes, n);
+      break;
+    case Handle::standard_in:
+      *count = read_bytes(m.stdin_.bytes, &m.stdin_.read_pos, bytes, n);
+      break;
+    case Handle::console:
+      *count = read_console(m, bytes, n);
+      break;
+    default:
+      break; // NUL and the other devices give nothing
+    }
+  }
+  log_call("read " + std::to_string(handle) + " " + std::to_string(n) +
+           result(error, *count));
+  return error;
+}
+
+u16 dos_write(u16 handle, const void *p, u16 n, u16 *count) {
+  Machine &m = machine();
+  u16 error = injected_fault("write");
+  Handle *h = find_handle(m, handle);
+  *count = 0;
+  const u8 *bytes = static_cast<const u8 *>(p);
+  if (!error && !h)
+    error = invalid_handle;
+  if (!error && (h->kind == Handle::disk_file || (h->mode & 7) == 0))
+    error = access_denied;
+  if (!error) {
+    if (h->kind == Handle::standard_out)
+      m.stdout_.bytes.insert(m.stdout_.bytes.end(), bytes, bytes + n);
+    else if (h->kind == Handle::console)
+      m.console_output.insert(m.console_output.end(), bytes, bytes + n);
+    *count = n;
+  }
+  log_call("write " + std::to_string(handle) + " " + std::to_string(n) +
+           result(error, *count));
+  return error;
+}
+
+u16 dos_close(u16 handle) {
+  Machine &m = machine();
+  u16 error = injected_fault("close");
+  if (!error && !m.handles.erase(handle))
+    error = invalid_handle;
+  log_call("close " + std::to_string(handle) + result(error, 0));
+  return error;
+}
+
+u16 dos_get_device_info(u16 handle, u16 *info) {
+  Machine &m = machine();
+  u16 error = injected_fault("get_device_info");
+  Handle *h = find_handle(m, handle);
+  if (!error && !h)
+    error = invalid_handle;
+  if (!error)
+    *info = h->info;
+  log_call("get_device_info " + std::to_string(handle) +
+           (error ? result(error, 0) : " -> " + hex(h->info, 4)));
+  return error;
+}
+
+// Files refuse; a device takes the low byte. DOSBox accepts it and keeps the
+// word it had, real DOS stores the new bits.
+u16 dos_set_device_info(u16 handle, u16 info) {
+  Machine &m = machine();
+  u16 error = injected_fault("set_device_info");
+  Handle *h = find_handle(m, handle);
+  if (!error && !h)
+    error = invalid_handle;
+  if (!error && (info >> 8) != 0)
+    error = invalid_data;
+  if (!error && !(h->info & device_is_character))
+    error = invalid_function;
+  if (!error && m.flavour == Flavour::ms_dos)
+    h->info = static_cast<u16>((h->info & 0xFF00) | (info & 0xFF));
+  log_call("set_device_info " + std::to_string(handle) + " " + hex(info, 4) +
+           result(error, 0));
+  return error;
+}

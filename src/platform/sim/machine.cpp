@@ -1,0 +1,114 @@
+// The run: the machine attached, the program entered, and every ending
+// brought back here by a longjmp. The program's frames hold nothing that
+// needs a destructor, so jumping over them is safe.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sim/state.h"
+#include "run/run.h"
+
+namespace sim {
+
+namespace {
+
+Machine *attached = nullptr;
+std::jmp_buf run_end;
+bool running = false;
+
+void fill_psp_tail(Machine &m) {
+  m.psp_tail.fill(0);
+  std::size_t n = m.tail.size() < 126 ? m.tail.size() : 126;
+  for (std::size_t i = 0; i < n; ++i)
+    m.psp_tail[i] = static_cast<u8>(m.tail[i]);
+  m.psp_tail[n] = '\r';
+}
+
+} // namespace
+
+Machine &machine() {
+  if (!attached) {
+    std::fputs("sim: a PC service was called with no machine attached\n",
+               stderr);
+    std::abort();
+  }
+  return *attached;
+}
+
+void attach(Machine &m) {
+  attached = &m;
+  m.call_counts.clear();
+  m.empty_polls = 0;
+  m.critical_errors_taken = false;
+  reset_handles(m);
+  fill_psp_tail(m);
+}
+
+void detach() { attached = nullptr; }
+
+u16 injected_fault(const char *kind) {
+  Machine &m = machine();
+  int n = ++m.call_counts[kind];
+  for (const Machine::Fault &f : m.faults)
+    if (f.call == kind && f.nth == n)
+      return f.error;
+  return 0;
+}
+
+void log_call(const std::string &line) { machine().calls.push_back(line); }
+
+std::string hex(unsigned value, int digits) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%0*X", digits, value);
+  return s;
+}
+
+void end_program(u8 code) {
+  Machine &m = machine();
+  if (!m.exit_code)
+    m.exit_code = code;
+  record_open_files(m);
+  if (!running) {
+    std::fprintf(stderr, "sim: the program ended (code %u) outside sim::run\n",
+                 code);
+    std::abort();
+  }
+  std::longjmp(run_end, 1);
+}
+
+void stop_on_misuse(const char *what) {
+  Machine &m = machine();
+  m.misuse.push_back(what);
+  std::fprintf(stderr, "sim: %s\n", what);
+  end_program(255);
+}
+
+void run(Machine &m, void (*entry)()) {
+  attach(m);
+  m.exit_code.reset();
+  m.ended_without_code = false;
+  running = true;
+  if (setjmp(run_end) == 0) {
+    entry();
+    // Only a stand-in entry can come back; the program never does.
+    m.misuse.push_back("the program returned instead of ending");
+    record_open_files(m);
+  }
+  running = false;
+  detach();
+}
+
+void run(Machine &m) { run(m, program_entry); }
+
+} // namespace sim
+
+void dos_exit(u8 code) {
+  sim::log_call("exit " + std::to_string(code));
+  sim::end_program(code);
+}
+
+void dos_end_without_code() {
+  sim::log_call("end without code");
+  sim::machine().ended_without_code = true;
+  sim::end_program(0);
+}

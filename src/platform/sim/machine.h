@@ -1,0 +1,178 @@
+// The simulated PC: every service of platform/pc.h acts on one sim::Machine,
+// a plain record that a test fills in before the run and reads back after.
+// The default machine is the one DOSBox gives a program started from its
+// own shell; where real MS-DOS answers differently, Flavour picks it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace sim {
+
+// Whose answers the machine gives where DOSBox and MS-DOS differ (the file
+// name parser of 29h).
+enum class Flavour { dosbox, ms_dos };
+
+// Display memory as the BIOS leaves it after a mode set: blanks in 07h.
+template <std::size_t N> constexpr std::array<u8, N> blank_text_memory() {
+  std::array<u8, N> a{};
+  for (std::size_t i = 0; i < N; i += 2) {
+    a[i] = ' ';
+    a[i + 1] = 0x07;
+  }
+  return a;
+}
+
+struct Display {
+  Adapter adapter = Adapter::vga;
+  u8 mode = 3; // 3 = 80x25 colour text, 1 = 40x25, 7 = mono, 13h graphics...
+  u8 columns = 80, rows = 25, page = 0;
+  u16 cursor_type = 0x0607;
+  u8 cursor_row[8] = {}, cursor_column[8] = {};
+  u8 border = 0;
+  std::array<u8, 0x8000> colour_memory = blank_text_memory<0x8000>(); // B800h
+  std::array<u8, 0x1000> mono_memory = blank_text_memory<0x1000>();   // B000h
+  int retrace_waits = 0; // cells written with the CGA retrace wait
+
+  // The size of one page as the BIOS keeps it at 0040h:004Ch.
+  u16 page_size() const;
+  u16 page_offset() const; // as 0040h:004Eh
+  bool monochrome() const { return mode == 7; }
+  // The memory of the current mode's segment.
+  const u8 *memory() const;
+  u8 *memory();
+  std::size_t memory_size() const;
+  // The shown page, rows and columns from 1: character | attribute << 8.
+  u16 cell(int row, int col) const;
+  std::string row_text(int row) const;
+};
+
+// Where a standard handle goes: the console, a file (bytes captured for
+// output, supplied for input) or the null device.
+struct Stream {
+  enum Kind { console, file, nul } kind = console;
+  std::vector<u8> bytes;
+  std::size_t read_pos = 0;
+  std::string dos_path = "C:\\OUT.TXT"; // the file's name, for the call log
+};
+
+// One open DOS handle. The table is the machine's DOS state: run() builds it
+// anew, with the three standard handles, at every start.
+struct Handle {
+  enum Kind { console, nul, device, disk_file, standard_in, standard_out };
+  Kind kind = console;
+  u16 info = 0x80D3;
+  u8 mode = 0;
+  std::string dos_path;
+  // Handles 0 and 1 follow their stream: a test may change the stream's
+  // kind after the machine was attached.
+  bool follows_stream = false;
+  Stream::Kind stream_kind = Stream::console;
+  std::vector<u8> bytes; // a disk file's content, read at open
+  std::size_t pos = 0;
+};
+
+// One load-and-execute call as the program made it.
+struct Exec {
+  std::string path;
+  std::vector<u8> tail; // length byte, text, CR
+  std::array<u8, 16> fcb1{}, fcb2{};
+  u16 program_paragraphs = 0; // the program's block while the child ran
+  bool critical_errors_taken = false;
+  u16 cursor_type = 0;
+};
+
+struct Machine {
+  Flavour flavour = Flavour::dosbox;
+  DosVersion version{5, 0};
+  // 'C' -> host directory. Names below it are found case-insensitively, and
+  // only host names that are valid 8.3 names are visible.
+  std::map<char, std::filesystem::path> drives;
+  // Drives that exist without host files, such as the emulator's Z:.
+  std::string builtin_drives = "Z";
+  u8 current_drive = 2; // 0 = A
+  // Without drive and leading "\", e.g. "" or "SETS\OLD".
+  std::array<std::string, 26> current_dir;
+  // The command tail as typed after the program name; DOS stores it at 81h
+  // with its CR, cut at 126 characters.
+  std::string tail;
+  std::vector<std::string> environment = {"COMSPEC=Z:\\COMMAND.COM"};
+  std::string program_path = "C:\\QUILDO.COM"; // after the environment block
+  Display display;
+  Stream stdin_, stdout_;
+  std::deque<u16> keys; // BIOS type-ahead buffer: scan << 8 | char
+  u8 keyboard_flags3 = 0x10, model_byte = 0xFC;
+  u8 break_checking = 0;
+
+  // Fault injection: the nth call (from 1) of a kind fails with a DOS error.
+  // Kinds: open, read, write, close, get_device_info, set_device_info,
+  // current_directory, resize, exec.
+  struct Fault {
+    std::string call;
+    int nth;
+    u16 error;
+  };
+  std::vector<Fault> faults;
+
+  u16 stack_room = 0x1000;
+  // The program's memory block at start, and the free memory beyond it.
+  u16 memory_paragraphs = 0x1000;
+  u16 free_paragraphs = 40300;
+  // The program image below the string space, in paragraphs (PSP, code,
+  // data and stack); see paragraphs_through.
+  u16 image_paragraphs = 0x300;
+  // Empty polls of the keyboard in a row after which no key will come.
+  long key_poll_limit = 1000000;
+
+  // Recorded.
+  std::optional<u8> exit_code;
+  bool ended_without_code = false;
+  std::vector<std::string> calls; // "open C:\QUILDO.CFG 40 -> 5"
+  int critical_error_takeovers = 0;
+  bool critical_errors_taken = false;
+  u8 bells = 0;
+  std::vector<u8> console_output; // bytes DOS wrote to the console device
+  std::vector<Exec> execs;
+  std::vector<std::string> left_open; // files still open at the end
+  // Set when the program waited for a key that can never come; the run then
+  // ends as if with exit code 255.
+  std::string key_ran_out_message;
+  // Uses of the machine that no real PC would survive (a write outside
+  // display memory, an unknown handle...). A test fails when any is here.
+  std::vector<std::string> misuse;
+
+  // The command interpreter that dos_load_and_execute starts: DOS error or
+  // 0. The call, with both FCBs, is in execs.back().
+  std::function<u16(const std::string &path, const std::vector<u8> &tail,
+                    Machine &)>
+      interpreter = [](const std::string &, const std::vector<u8> &,
+                       Machine &) { return u16{2}; };
+
+  // DOS state, rebuilt by run().
+  std::map<u16, Handle> handles;
+  std::map<std::string, int> call_counts;
+  long empty_polls = 0;
+  std::array<u8, 127> psp_tail{};
+};
+
+// Runs the program (program_entry) on m until it ends through dos_exit or
+// dos_end_without_code, or the machine stops it.
+void run(Machine &m);
+// The same with another entry, for tests of the machine itself.
+void run(Machine &m, void (*entry)());
+
+// Makes m the machine that the services act on, with fresh DOS state, for
+// tests that call the program's operations directly. run() does this itself.
+void attach(Machine &m);
+void detach();
+
+} // namespace sim

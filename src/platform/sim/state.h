@@ -1,0 +1,33 @@
+// What the services of the simulated PC share: the attached machine, the
+// call log, fault injection and the ways a run ends.
+#pragma once
+
+#include <string>
+
+#include "platform/sim/machine.h"
+
+namespace sim {
+
+// The attached machine; a loud stop when there is none.
+Machine &machine();
+
+// Counts a call of kind and answers the injected error for it, or 0.
+u16 injected_fault(const char *kind);
+
+void log_call(const std::string &line);
+std::string hex(unsigned value, int digits = 2);
+
+// Ends the program's run with code, as dos_exit does. Outside a run there is
+// nothing to return to, so the process stops loudly.
+[[noreturn]] void end_program(u8 code);
+// Records a use of the machine that no real PC would survive, and ends the
+// run as if with exit code 255 so that the test cannot pass. The message is
+// a plain buffer: the jump would skip a string's destructor and leak it.
+[[noreturn]] void stop_on_misuse(const char *what);
+
+// The standard handles and a fresh handle table for the streams of m.
+void reset_handles(Machine &m);
+// The DOS paths of the files open now, for the record at the end.
+void record_open_files(Machine &m);
+
+} // namespace sim

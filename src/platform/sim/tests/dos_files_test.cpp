@@ -1,0 +1,149 @@
+// Handles over a drive on a host directory: what opens, what each open
+// handle says it is, and what the machine records at the end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/sim/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Drive : ::testing::Test {
+  fs::path dir;
+  sim::Machine m;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("sim-dos-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "SETS");
+    std::ofstream(dir / "quildo.cfg") << std::string(600, 'x');
+    m.drives['C'] = dir;
+    sim::attach(m);
+  }
+  void TearDown() override {
+    sim::detach();
+    fs::remove_all(dir);
+  }
+};
+
+TEST_F(Drive, OpenAnswersAsDosDoes) {
+  struct Row {
+    const char *path;
+    u16 error;
+    u16 info;
+  };
+  constexpr Row rows[] = {
+      {"C:\\QUILDO.CFG", 0, 0x0002},
+      {"C:\\SETS\\NUL.LST", 0, 0x8084}, // a device in any directory
+      {"C:\\NUL", 0, 0x8084},
+      {"C:\\con.txt", 0, 0x80D3},
+      {"C:\\SETS", 5, 0},
+      {"C:\\", 5, 0},
+      {"C:\\MISSING.CFG", 2, 0},
+      {"C:\\NOPE\\QUILDO.CFG", 3, 0},
+      {"Q:\\QUILDO.CFG", 15, 0},
+      {"Z:\\COMMAND.COM", 2, 0}, // a built-in drive holds no host files
+  };
+  for (const Row &r : rows) {
+    u16 handle = 0, info = 0;
+    EXPECT_EQ(dos_open(r.path, 0x40, &handle), r.error) << r.path;
+    if (r.error)
+      continue;
+    EXPECT_EQ(handle, 5) << r.path;
+    EXPECT_EQ(dos_get_device_info(handle, &info), 0);
+    EXPECT_EQ(info, r.info) << r.path;
+    EXPECT_EQ(dos_close(handle), 0);
+  }
+  EXPECT_EQ(dos_close(5), 6);
+}
+
+TEST_F(Drive, ADiskFileReadsInBlocksAndRefusesWrites) {
+  u16 handle = 0, count = 0;
+  u8 buffer[512];
+  ASSERT_EQ(dos_open("C:\\QUILDO.CFG", 0x40, &handle), 0);
+  EXPECT_EQ(dos_read(handle, buffer, 512, &count), 0);
+  EXPECT_EQ(count, 512);
+  EXPECT_EQ(dos_read(handle, buffer, 512, &count), 0);
+  EXPECT_EQ(count, 88);
+  EXPECT_EQ(dos_read(handle, buffer, 512, &count), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(dos_write(handle, buffer, 1, &count), 5);
+  EXPECT_EQ(dos_open("C:\\QUILDO.CFG", 0x42, &handle), 5);
+  EXPECT_EQ(dos_set_device_info(5, 0x20), 1); // not a device
+}
+
+TEST_F(Drive, StandardHandlesFollowTheStreams) {
+  struct Row {
+    sim::Stream::Kind kind;
+    u16 info;
+  };
+  constexpr Row rows[] = {{sim::Stream::console, 0x80D3},
+                          {sim::Stream::file, 0x0002},
+                          {sim::Stream::nul, 0x8084}};
+  for (const Row &r : rows) {
+    m.stdin_.kind = m.stdout_.kind = r.kind;
+    m.stdin_.bytes = {'A', 0x1B};
+    sim::attach(m);
+    u16 in = 0, out = 0, count = 0;
+    dos_get_device_info(0, &in);
+    dos_get_device_info(1, &out);
+    EXPECT_EQ(in, r.info);
+    EXPECT_EQ(out, r.info);
+    EXPECT_EQ(dos_write(1, "Hi", 2, &count), 0);
+    EXPECT_EQ(count, 2);
+    if (r.kind == sim::Stream::console)
+      continue; // a console read would take keys
+    u8 b[4];
+    dos_read(0, b, 4, &count);
+    EXPECT_EQ(count, r.kind == sim::Stream::file ? 2 : 0);
+  }
+  EXPECT_EQ(m.stdout_.bytes, (std::vector<u8>{'H', 'i'}));
+  EXPECT_EQ(m.console_output, (std::vector<u8>{'H', 'i'}));
+}
+
+TEST_F(Drive, FaultsHitTheNthCallAndOpenFilesAreRecordedAtTheEnd) {
+  static fs::path drive;
+  drive = dir;
+  sim::Machine run_m;
+  run_m.drives['C'] = dir;
+  run_m.faults = {{"open", 2, 4}};
+  sim::run(run_m, [] {
+    u16 h = 0;
+    dos_open("C:\\QUILDO.CFG", 0x40, &h);
+    dos_open("C:\\QUILDO.CFG", 0x40, &h);
+    dos_exit(3);
+  });
+  EXPECT_EQ(*run_m.exit_code, 3);
+  EXPECT_EQ(run_m.left_open, std::vector<std::string>{"C:\\QUILDO.CFG"});
+  ASSERT_GE(run_m.calls.size(), 2u);
+  EXPECT_EQ(run_m.calls[0], "open C:\\QUILDO.CFG 40 -> 5");
+  EXPECT_EQ(run_m.calls[1], "open C:\\QUILDO.CFG 40 -> error 4");
+}
+
+TEST_F(Drive, TheTailAndTheEnvironmentLieWhereDosPutsThem) {
+  m.tail = std::string(" B: D:\\") + std::string(200, 'X');
+  m.environment = {"A=1", "COMSPEC=Z:\\COMMAND.COM"};
+  sim::attach(m);
+  const u8 *tail = command_tail();
+  EXPECT_EQ(std::string(tail, tail + 4), " B: ");
+  EXPECT_EQ(tail[126], '\r');
+  std::string env;
+  for (u16 i = 0; i < 28; ++i)
+    env += static_cast<char>(environment_byte(i));
+  EXPECT_EQ(env, std::string("A=1\0COMSPEC=Z:\\COMMAND.COM\0\0", 28));
+  EXPECT_EQ(environment_byte(40000), 0);
+}
+
+TEST_F(Drive, TheMemoryBlockGrowsOnlyIntoFreeMemory) {
+  u16 largest = 0;
+  EXPECT_EQ(dos_resize_program(0x0800, &largest), 0);
+  EXPECT_EQ(m.free_paragraphs, 40300 + 0x0800);
+  EXPECT_EQ(dos_resize_program(0xFFFF, &largest), 8);
+  EXPECT_EQ(largest, 0x1000 + 40300);
+  EXPECT_EQ(program_paragraphs(), 0x0800);
+}
+
+} // namespace
