@@ -30,26 +30,26 @@ struct Builder {
   u16 length;
   u16 starts[most_components]; // where each finished component begins
   u16 components;
-  u16 start;  // where the current component begins
-  u16 chars;  // characters of the current component seen so far
-  u8 dots;    // a component made of dots alone: how many
+  u16 start; // where the current component begins
+  u16 chars; // characters of the current component seen so far
+  u8 dots;   // a component made of dots alone: how many
   bool in_extension;
   u8 base, extension;
 };
 
-void put(Builder& b, u8 c) {
+void put(Builder &b, u8 c) {
   if (b.length == work_limit)
     fail();
   b.path[b.length++] = static_cast<char>(c);
 }
 
-void begin_component(Builder& b) {
+void begin_component(Builder &b) {
   b.start = b.length;
   b.chars = b.dots = b.base = b.extension = 0;
   b.in_extension = false;
 }
 
-void add_to_extension(Builder& b, u8 c) {
+void add_to_extension(Builder &b, u8 c) {
   if (c == '.')
     fail();
   if (b.extension < 3) {
@@ -58,7 +58,7 @@ void add_to_extension(Builder& b, u8 c) {
   }
 }
 
-void add_character(Builder& b, u8 c) {
+void add_character(Builder &b, u8 c) {
   if (forbidden(c))
     fail();
   c = upper(c);
@@ -87,7 +87,7 @@ void add_character(Builder& b, u8 c) {
 
 // A "." goes, a ".." takes the component before it along; both as if a
 // separator followed them, so their own separator goes too.
-void end_component(Builder& b, u8 separator_char) {
+void end_component(Builder &b, u8 separator_char) {
   if (b.dots == 2) {
     if (b.components == 0)
       fail();
@@ -103,19 +103,19 @@ void end_component(Builder& b, u8 separator_char) {
   begin_component(b);
 }
 
-void feed(Builder& b, u8 c) {
+void feed(Builder &b, u8 c) {
   if (separator(c))
     end_component(b, c);
   else
     add_character(b, c);
 }
 
-void feed_text(Builder& b, Text t) {
+void feed_text(Builder &b, Text t) {
   for (u16 i = 0; i < t.length; ++i)
     feed(b, t.bytes[i]);
 }
 
-void feed_current_directory(Builder& b, u8 drive) {
+void feed_current_directory(Builder &b, u8 drive) {
   char dir[65] = {};
   if (dos_current_directory(static_cast<u8>(drive - 'A' + 1), dir) != 0)
     fail();
@@ -123,7 +123,7 @@ void feed_current_directory(Builder& b, u8 drive) {
   u16 n = 0;
   while (dir[n] != 0)
     ++n;
-  feed_text(b, Text{reinterpret_cast<const u8*>(dir), n});
+  feed_text(b, Text{reinterpret_cast<const u8 *>(dir), n});
   if (n != 0 && dir[n - 1] != '\\')
     feed(b, '\\');
 }

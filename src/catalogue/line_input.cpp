@@ -27,14 +27,14 @@ u8 major_version;
 bool valid(i32 number) { return number >= 1 && number <= input_count; }
 bool is_open(i32 number) { return valid(number) && inputs[number - 1].open; }
 
-Input& open_one(i32 number) {
+Input &open_one(i32 number) {
   if (!is_open(number))
     fail();
   return inputs[number - 1];
 }
 
 // The next byte, or -1 at the end of input.
-int read_byte(Input& in) {
+int read_byte(Input &in) {
   if (!in.more)
     return -1;
   if (in.position == in.fill) {
@@ -56,10 +56,10 @@ int read_byte(Input& in) {
   return c;
 }
 
-void give_back_byte(Input& in) { --in.position; }
+void give_back_byte(Input &in) { --in.position; }
 
 // How many bytes from the read position need no rule of their own.
-u16 plain_run(const Input& in) {
+u16 plain_run(const Input &in) {
   u16 i = in.position;
   while (i < in.fill) {
     u8 c = in.buffer[i];
@@ -70,13 +70,13 @@ u16 plain_run(const Input& in) {
   return static_cast<u16>(i - in.position);
 }
 
-void store(Text* line, const u8* p, u16 n) {
+void store(Text *line, const u8 *p, u16 n) {
   if (line->length + n > line_limit)
     fail();
   append_bytes(line, p, n);
 }
 
-void open_handle(Input& in, const char* path) {
+void open_handle(Input &in, const char *path) {
   u16 handle = 0;
   if (dos_open(path, open_read_deny_none, &handle))
     fail();
@@ -98,7 +98,7 @@ void open_handle(Input& in, const char* path) {
 } // namespace
 
 void start_inputs(u8 dos_major) {
-  for (Input& in : inputs)
+  for (Input &in : inputs)
     in.open = false;
   major_version = dos_major;
 }
@@ -116,7 +116,7 @@ void open_input(Text name, i32 number) {
 
 Text read_line(i32 number) {
   check_stack();
-  Input& in = open_one(number);
+  Input &in = open_one(number);
   int c = read_byte(in);
   if (c < 0)
     fail();
@@ -139,7 +139,7 @@ Text read_line(i32 number) {
 }
 
 bool at_end(i32 number) {
-  Input& in = open_one(number);
+  Input &in = open_one(number);
   if (read_byte(in) < 0)
     return true;
   give_back_byte(in);
@@ -149,7 +149,7 @@ bool at_end(i32 number) {
 void close_input(i32 number) {
   if (!is_open(number))
     return;
-  Input& in = inputs[number - 1];
+  Input &in = inputs[number - 1];
   in.open = false;
   if (dos_close(in.handle))
     fail();

@@ -11,13 +11,12 @@ constexpr u8 bell = 0x07, tab = 0x09, line_feed = 0x0A, home = 0x0B,
              left = 0x1D, up = 0x1E, down = 0x1F;
 
 u16 cell_offset() {
-  return static_cast<u16>(screen.page_offset +
-                          ((screen.row - 1) * screen.columns +
-                           (screen.column - 1)) *
-                              2);
+  return static_cast<u16>(
+      screen.page_offset +
+      ((screen.row - 1) * screen.columns + (screen.column - 1)) * 2);
 }
 
-void put_cells(const u8* chars, u16 count) {
+void put_cells(const u8 *chars, u16 count) {
   write_display_cells(screen.segment, cell_offset(), chars, count,
                       screen.attribute, screen.adapter == Adapter::cga);
   screen.column = static_cast<u8>(screen.column + count);
@@ -103,8 +102,7 @@ void write_screen_line(Text t) {
   if (plain_block(t)) {
     if (t.length != 0)
       put_cells(t.bytes, t.length);
-  }
-  else
+  } else
     for (u16 i = 0; i < t.length; ++i)
       write_character(t.bytes[i]);
   end_screen_line();

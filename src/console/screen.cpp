@@ -12,7 +12,7 @@ constexpr u8 mono_mode = 7;
 
 bool text_mode(u8 mode) { return mode <= 3 || mode == mono_mode; }
 
-bool usable(const Screen& s) {
+bool usable(const Screen &s) {
   return text_mode(s.mode) && (s.columns == 40 || s.columns == 80) &&
          (s.rows == 25 || s.rows == 43 || s.rows == 50);
 }
@@ -112,9 +112,9 @@ void end_screen_line() {
 void set_colours(i32 foreground, i32 background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
     fail();
-  screen.attribute = static_cast<u8>((foreground & 0x0F) |
-                                     (background & 0x07) << 4 |
-                                     (foreground & 0x10) << 3);
+  screen.attribute =
+      static_cast<u8>((foreground & 0x0F) | (background & 0x07) << 4 |
+                      (foreground & 0x10) << 3);
   take_screen();
   set_border_for(background);
 }

@@ -39,18 +39,18 @@ DosVersion dos_version();
 u8 dos_current_drive();
 // 47h: the current directory of drive (1 = A) into dir, without drive and
 // leading "\", NUL-terminated, at most 64 bytes.
-u16 dos_current_directory(u8 drive, char* dir);
+u16 dos_current_directory(u8 drive, char *dir);
 // 3Dh: opens the NUL-terminated path with the open-mode byte; the handle goes
 // to *handle.
-u16 dos_open(const char* path, u8 mode, u16* handle);
+u16 dos_open(const char *path, u8 mode, u16 *handle);
 // 3Fh: reads up to n bytes; the count read goes to *count (0 at the end).
-u16 dos_read(u16 handle, void* p, u16 n, u16* count);
+u16 dos_read(u16 handle, void *p, u16 n, u16 *count);
 // 40h: writes n bytes; the count written goes to *count.
-u16 dos_write(u16 handle, const void* p, u16 n, u16* count);
+u16 dos_write(u16 handle, const void *p, u16 n, u16 *count);
 // 3Eh: closes a handle.
 u16 dos_close(u16 handle);
 // 4400h and 4401h: a handle's device information word.
-u16 dos_get_device_info(u16 handle, u16* info);
+u16 dos_get_device_info(u16 handle, u16 *info);
 u16 dos_set_device_info(u16 handle, u16 info);
 // 06h with DL = c: direct console output (the program uses it for the bell).
 void dos_direct_console_output(u8 c);
@@ -63,19 +63,19 @@ void take_critical_error_handling();
 void give_back_critical_error_handling();
 // 4Ah on the program's memory block: resizes it to paragraphs; when DOS
 // refuses, *largest gets the largest size it offers.
-u16 dos_resize_program(u16 paragraphs, u16* largest);
+u16 dos_resize_program(u16 paragraphs, u16 *largest);
 // The size of the program's memory block now, and the size it needs so that
 // every byte below end stays in it.
 u16 program_paragraphs();
-u16 paragraphs_through(const void* end);
+u16 paragraphs_through(const void *end);
 // 29h: parses a file name from text into the 37-byte FCB with the option
 // byte; returns AL and sets *rest to the first byte not parsed.
-u8 dos_parse_file_name(const char* text, u8 options, u8* fcb,
-                       const char** rest);
+u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
+                       const char **rest);
 // 4B00h: loads and runs path with the command tail (length byte, text, CR)
 // and the two 16-byte FCBs; the environment is a copy of the program's.
-u16 dos_load_and_execute(const char* path, const u8* tail, const u8* fcb1,
-                         const u8* fcb2);
+u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
+                         const u8 *fcb2);
 // 4Ch: ends the program with the exit code.
 [[noreturn]] void dos_exit(u8 code);
 // INT 20h: ends the program under DOS 1.x, which has no exit code.
@@ -84,7 +84,7 @@ u16 dos_load_and_execute(const char* path, const u8* tail, const u8* fcb1,
 // --- The program segment prefix and the environment -----------------------
 
 // The 127 bytes at offset 81h of the program segment prefix.
-const u8* command_tail();
+const u8 *command_tail();
 // Byte i of the environment block (entries "NAME=value" NUL, then an empty
 // entry). Offsets past 32 KB read as 0.
 u8 environment_byte(u16 i);
@@ -135,7 +135,7 @@ void bios_set_border(u8 colour);
 // Writes count cells (chars[i], attr) into display memory at segment:offset.
 // wait_retrace: a CGA, where each cell waits for a horizontal retrace until a
 // vertical retrace is seen.
-void write_display_cells(u16 segment, u16 offset, const u8* chars, u16 count,
+void write_display_cells(u16 segment, u16 offset, const u8 *chars, u16 count,
                          u8 attr, bool wait_retrace);
 
 // INT 16h 01h/11h and 00h/10h (enhanced picks the 1xh functions).

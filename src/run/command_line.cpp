@@ -7,7 +7,7 @@ constexpr u16 tail_size = 127;
 }
 
 Text read_command_text() {
-  const u8* tail = command_tail();
+  const u8 *tail = command_tail();
   u16 i = 0;
   while (i < tail_size && tail[i] == ' ')
     ++i;

@@ -5,7 +5,7 @@
 #include "run/ending.h"
 #include "text/text.h"
 
-void* trap_buffer[5];
+void *trap_buffer[5];
 bool trap_armed;
 
 namespace {

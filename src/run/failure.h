@@ -26,5 +26,5 @@ void check_stack();
 void start_failure_handling();
 
 // The jump buffer of __builtin_setjmp, and whether a failure lands there.
-extern void* trap_buffer[5];
+extern void *trap_buffer[5];
 extern bool trap_armed;

@@ -15,14 +15,14 @@ struct Space {
 };
 Space space;
 
-u8* top_byte() { return string_space + space.top; }
+u8 *top_byte() { return string_space + space.top; }
 
 // Makes room for n more bytes at the top and returns where they go.
-u8* take_bytes(u16 n) {
+u8 *take_bytes(u16 n) {
   check_string_space();
   if (n > space.end - space.top)
     fail();
-  u8* p = top_byte();
+  u8 *p = top_byte();
   space.top = static_cast<u16>(space.top + n);
   return p;
 }
@@ -34,7 +34,7 @@ bool ends_at_top(Text t) {
 Text copy_of(Text s) {
   if (s.length == 0)
     return s;
-  u8* p = take_bytes(s.length);
+  u8 *p = take_bytes(s.length);
   __builtin_memcpy(p, s.bytes, s.length);
   return Text{p, s.length};
 }
@@ -96,7 +96,7 @@ Text blanks(i32 n) {
   if (n < 0 || n > text_limit)
     fail();
   Text t = open_text();
-  u8* p = take_bytes(static_cast<u16>(n));
+  u8 *p = take_bytes(static_cast<u16>(n));
   __builtin_memset(p, ' ', static_cast<u16>(n));
   t.length = static_cast<u16>(n);
   return t;
@@ -105,7 +105,7 @@ Text blanks(i32 n) {
 Text character_of_code(i32 n) {
   if (n < 0 || n > 255)
     fail();
-  u8* p = take_bytes(1);
+  u8 *p = take_bytes(1);
   *p = static_cast<u8>(n);
   return Text{p, 1};
 }
@@ -117,7 +117,7 @@ bool equal(Text a, Text b) {
 
 Text open_text() { return Text{top_byte(), 0}; }
 
-void append_bytes(Text* t, const u8* p, u16 n) {
+void append_bytes(Text *t, const u8 *p, u16 n) {
   if (t->length + n > text_limit)
     fail();
   if (t->bytes + t->length != top_byte())
@@ -145,10 +145,10 @@ void keep_text_through(Text t) {
 
 u16 string_space_used() { return space.top; }
 
-const u8* string_space_end() { return top_byte(); }
+const u8 *string_space_end() { return top_byte(); }
 
-void limit_string_space(const void* end) {
-  const u8* e = static_cast<const u8*>(end);
+void limit_string_space(const void *end) {
+  const u8 *e = static_cast<const u8 *>(end);
   if (e < string_space + space.end)
     space.end = static_cast<u16>(e < string_space ? 0 : e - string_space);
   if (space.top > space.end)

@@ -8,14 +8,14 @@
 #include "platform/pc.h"
 
 struct Text {
-  const u8* bytes;
+  const u8 *bytes;
   u16 length;
 };
 
 inline constexpr u16 text_limit = 32767;
 
-inline Text operator""_t(const char* s, std::size_t n) {
-  return Text{reinterpret_cast<const u8*>(s), static_cast<u16>(n)};
+inline Text operator""_t(const char *s, std::size_t n) {
+  return Text{reinterpret_cast<const u8 *>(s), static_cast<u16>(n)};
 }
 
 // The text operations. Positions count from 1; every failure is raised as an
@@ -31,7 +31,7 @@ bool equal(Text a, Text b);
 
 // Appends n bytes to t, which must be the text made last (it grows in
 // place), so that a line can be built from many pieces in one pass.
-void append_bytes(Text* t, const u8* p, u16 n);
+void append_bytes(Text *t, const u8 *p, u16 n);
 // An empty text at the top of the string space, ready for append_bytes.
 Text open_text();
 
@@ -51,9 +51,9 @@ void release_text(TextMark mark);
 void keep_text_through(Text t);
 // Bytes in use, and the first byte past them.
 u16 string_space_used();
-const u8* string_space_end();
+const u8 *string_space_end();
 // After the memory block was taken back smaller than before: the space ends
 // at end; a failure when texts in use lie beyond it.
-void limit_string_space(const void* end);
+void limit_string_space(const void *end);
 // A fatal diagnostic when the string space's own records are damaged.
 void check_string_space();

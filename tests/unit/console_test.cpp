@@ -24,7 +24,7 @@ struct ConsoleTest : ::testing::Test {
     start_console();
     clear_screen();
   }
-  void write(const std::string& s) { write_line(text(s)); }
+  void write(const std::string &s) { write_line(text(s)); }
   std::pair<int, int> cursor() const {
     return {m.display.cursor_row[0] + 1, m.display.cursor_column[0] + 1};
   }
@@ -58,7 +58,7 @@ TEST_F(ConsoleTest, LinesWrapPastTheRightEdgeOnly) {
 
 TEST_F(ConsoleTest, ControlCodesMoveTheOutputPosition) {
   struct Row {
-    const char* name;
+    const char *name;
     std::string line;
     std::vector<std::string> rows; // rows 1.. after the write, cut
   };
@@ -68,14 +68,24 @@ TEST_F(ConsoleTest, ControlCodesMoveTheOutputPosition) {
       {"nul is glyph 0", std::string("A\0B", 3), {std::string("A\0B", 3)}},
       {"home", "ABC\x0BX", {"XBC"}},
       {"form feed clears", "ABC\x0CX", {"X"}},
-      {"right", "A\x1C\x1C" "B", {"A  B"}},
+      {"right",
+       "A\x1C\x1C"
+       "B",
+       {"A  B"}},
       {"left", "AB\x1DX", {"AX"}},
-      {"up from row 1 does nothing", "A\x1E" "B", {"AB"}},
-      {"down then up", "A\x1F" "B\x1E" "C", {"A C", " B"}},
+      {"up from row 1 does nothing",
+       "A\x1E"
+       "B",
+       {"AB"}},
+      {"down then up",
+       "A\x1F"
+       "B\x1E"
+       "C",
+       {"A C", " B"}},
       {"left from column 1 of row 2", "\n\x1DX", {std::string(79, ' ') + "X"}},
       {"other codes are glyphs", "\x01\x1B\x7F", {"\x01\x1B\x7F"}},
   };
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     start();
     write(r.line);
     for (size_t i = 0; i < r.rows.size(); ++i) {
@@ -110,7 +120,9 @@ TEST_F(ConsoleTest, ControlMovesKeepOffTheBottomLine) {
   start();
   for (int i = 1; i < 24; ++i)
     write_blank_line();
-  write("A\x1F\x1F" "B" "\x1C");
+  write("A\x1F\x1F"
+        "B"
+        "\x1C");
   EXPECT_EQ(row(m, 23).substr(0, 2), "AB");
   EXPECT_EQ(row(m, 25), std::string(80, ' '));
 }
@@ -132,7 +144,7 @@ TEST_F(ConsoleTest, ColoursMakeTheAttributeAndFailOutOfRange) {
       {14, 0, 0x0E}, {15, 0, 0x0F}, {7, 0, 0x07}, {31, 15, 0xFF}, {16, 8, 0x80},
   };
   int r = 1;
-  for (const Row& c : rows) {
+  for (const Row &c : rows) {
     set_colours(c.foreground, c.background);
     write("X");
     EXPECT_EQ(attribute(m, r++, 1), c.attribute);
@@ -193,7 +205,7 @@ TEST_F(ConsoleTest, TheEndOfTheRunGivesTheCursorBack) {
   };
   constexpr Row rows[] = {
       {0x0607, 3, 0x0607}, {0x2000, 3, 0x0707}, {0x0F0E, 7, 0x0C0C}};
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     m.display.cursor_type = r.start_type;
     m.display.adapter = r.mode == 7 ? Adapter::mda : Adapter::vga;
     start(r.mode);

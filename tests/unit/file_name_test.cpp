@@ -19,7 +19,7 @@ struct FileNameTest : ::testing::Test {
     m.drives['D'] = dir.path;
     sim::attach(m);
   }
-  std::string path_of(const std::string& name) {
+  std::string path_of(const std::string &name) {
     static char path[full_path_limit + 1];
     path[0] = 0;
     Text t = text(name);
@@ -31,8 +31,8 @@ struct FileNameTest : ::testing::Test {
 
 TEST_F(FileNameTest, NamesBecomeFullPaths) {
   struct Row {
-    const char* name;
-    const char* path;
+    const char *name;
+    const char *path;
   };
   const Row rows[] = {
       {"DISK1.LST", "C:\\SETS\\OLD\\DISK1.LST"},
@@ -53,19 +53,19 @@ TEST_F(FileNameTest, NamesBecomeFullPaths) {
       {"\x80\xFF.X", "C:\\SETS\\OLD\\\x80\xFF.X"},
       {"C:", "C:\\SETS\\OLD\\"},
   };
-  for (const Row& r : rows)
+  for (const Row &r : rows)
     EXPECT_EQ(path_of(r.name), r.path) << r.name;
 }
 
 TEST_F(FileNameTest, BrokenNamesFail) {
-  const char* names[] = {
-      "ABCDEFGHI.LST", "X+Y.LST", "*.LST", "A?.LST", "A.B.C", "...",
-      ".X",            "..X",     "A\tB",  "A:B",    "A;B",   "A<B",
-      "A>B",           "A|B",     "A[B]",  "A=B",    "A,B",   "\"A\"",
-      "C:\\..",        "\\A\\..\\..\\B", "..\\..\\..\\X",
-      "A.LST\x01",     "A.LS.",
+  const char *names[] = {
+      "ABCDEFGHI.LST", "X+Y.LST",   "*.LST", "A?.LST", "A.B.C",
+      "...",           ".X",        "..X",   "A\tB",   "A:B",
+      "A;B",           "A<B",       "A>B",   "A|B",    "A[B]",
+      "A=B",           "A,B",       "\"A\"", "C:\\..", "\\A\\..\\..\\B",
+      "..\\..\\..\\X", "A.LST\x01", "A.LS.",
   };
-  for (const char* name : names)
+  for (const char *name : names)
     EXPECT_EQ(path_of(name), "fails") << name;
 }
 
@@ -86,11 +86,11 @@ TEST_F(FileNameTest, AFullPathStopsAt129Characters) {
 }
 
 TEST_F(FileNameTest, TheNineDeviceNamesAreKnown) {
-  const char* devices[] = {"KYBD:", "scrn:", "CONS:X", "COM1:", "COM2:",
-                           "LPT1:", "LPT2:",  "LPT3:",  "PIPE:"};
-  for (const char* d : devices)
+  const char *devices[] = {"KYBD:", "scrn:", "CONS:X", "COM1:", "COM2:",
+                           "LPT1:", "LPT2:", "LPT3:",  "PIPE:"};
+  for (const char *d : devices)
     EXPECT_TRUE(unreadable_device_name(text(d))) << d;
-  for (const char* d : {"NUL", "CON:", "COM3:", "LPT1", "AUX:"})
+  for (const char *d : {"NUL", "CON:", "COM3:", "LPT1", "AUX:"})
     EXPECT_FALSE(unreadable_device_name(text(d))) << d;
 }
 

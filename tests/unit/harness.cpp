@@ -15,54 +15,54 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { std::filesystem::remove_all(path); }
 
-void TempDir::write(const std::string& name, const std::string& bytes) const {
+void TempDir::write(const std::string &name, const std::string &bytes) const {
   std::filesystem::create_directories((path / name).parent_path());
   std::ofstream(path / name, std::ios::binary) << bytes;
 }
 
-std::string TempDir::read(const std::string& name) const {
+std::string TempDir::read(const std::string &name) const {
   std::ifstream in(path / name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-sim::Machine machine_on(const TempDir& dir, const std::string& tail) {
+sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
   sim::Machine m;
   m.drives['C'] = dir.path;
   m.tail = tail;
   return m;
 }
 
-void run(sim::Machine& m) {
+void run(sim::Machine &m) {
   sim::run(m);
-  for (const std::string& what : m.misuse)
+  for (const std::string &what : m.misuse)
     ADD_FAILURE() << "machine misused: " << what;
   if (!m.key_ran_out_message.empty())
     ADD_FAILURE() << m.key_ran_out_message;
 }
 
-Text text(const std::string& s) {
+Text text(const std::string &s) {
   Text t = open_text();
-  append_bytes(&t, reinterpret_cast<const u8*>(s.data()),
+  append_bytes(&t, reinterpret_cast<const u8 *>(s.data()),
                static_cast<u16>(s.size()));
   return t;
 }
 
 std::string str(Text t) {
-  return t.length == 0 ? std::string()
-                       : std::string(reinterpret_cast<const char*>(t.bytes),
-                                     t.length);
+  return t.length == 0
+             ? std::string()
+             : std::string(reinterpret_cast<const char *>(t.bytes), t.length);
 }
 
-std::string row(const sim::Machine& m, int r) {
+std::string row(const sim::Machine &m, int r) {
   std::string s;
   for (int c = 1; c <= m.display.columns; ++c)
     s += static_cast<char>(m.display.cell(r, c) & 0xFF);
   return s;
 }
 
-std::vector<std::string> screen_lines(const sim::Machine& m) {
+std::vector<std::string> screen_lines(const sim::Machine &m) {
   std::vector<std::string> lines;
   for (int r = 1; r <= m.display.rows; ++r) {
     std::string s = row(m, r);
@@ -72,7 +72,7 @@ std::vector<std::string> screen_lines(const sim::Machine& m) {
   return lines;
 }
 
-int attribute(const sim::Machine& m, int r, int c) {
+int attribute(const sim::Machine &m, int r, int c) {
   return m.display.cell(r, c) >> 8;
 }
 

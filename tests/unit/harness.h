@@ -18,19 +18,19 @@ struct TempDir {
   std::filesystem::path path;
   TempDir();
   ~TempDir();
-  void write(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;
+  void write(const std::string &name, const std::string &bytes) const;
+  std::string read(const std::string &name) const;
 };
 
 // A DOSBox-like machine with C: on dir and the command tail given.
-sim::Machine machine_on(const TempDir& dir, const std::string& tail = "");
+sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 
 // Runs the program on m; a test fails when the program misused the machine.
-void run(sim::Machine& m);
+void run(sim::Machine &m);
 
 // Calls f with the failure trap armed: true when f raised a failure. f must
 // hold no object that needs a destructor (the failure jumps over it).
-template <class F> bool raises_failure(F&& f) {
+template <class F> bool raises_failure(F &&f) {
   if (__builtin_setjmp(trap_buffer))
     return true;
   trap_armed = true;
@@ -39,15 +39,15 @@ template <class F> bool raises_failure(F&& f) {
   return false;
 }
 
-Text text(const std::string& s); // bytes copied into the string space
+Text text(const std::string &s); // bytes copied into the string space
 std::string str(Text t);
 
 // The characters of screen row r (1-based), trailing blanks kept.
-std::string row(const sim::Machine& m, int r);
+std::string row(const sim::Machine &m, int r);
 // Every row, trailing blanks cut, for a readable comparison.
-std::vector<std::string> screen_lines(const sim::Machine& m);
+std::vector<std::string> screen_lines(const sim::Machine &m);
 // The attribute of a cell, 1-based.
-int attribute(const sim::Machine& m, int r, int c);
+int attribute(const sim::Machine &m, int r, int c);
 
 // The usage text as it stands on the screen.
 std::vector<std::string> usage_lines();

@@ -23,7 +23,7 @@ struct LineInputTest : ::testing::Test {
 
   // Every line of a file with these bytes, then "|end" when at_end holds and
   // a further read fails.
-  std::string lines_of(const std::string& bytes) {
+  std::string lines_of(const std::string &bytes) {
     dir.write("T.TXT", bytes);
     std::string got;
     Text name = text("T.TXT");
@@ -41,17 +41,23 @@ struct LineInputTest : ::testing::Test {
 
 TEST_F(LineInputTest, LineEndsAndControlBytes) {
   struct Row {
-    const char* name;
+    const char *name;
     std::string bytes;
-    const char* lines;
+    const char *lines;
   };
   const Row rows[] = {
       {"empty", "", "|end"},
-      {"ctrl-z first", "\x1A" "AB\r\n", "|end"},
+      {"ctrl-z first",
+       "\x1A"
+       "AB\r\n",
+       "|end"},
       {"cr lf", "AB\r\nCD\r\n", "[AB][CD]|end"},
       {"no last line end", "AB\r\nCD", "[AB][CD]|end"},
       {"ctrl-z after line", "AB\r\n\x1A", "[AB]|end"},
-      {"ctrl-z inside", "AB\x1A" "CD\r\n", "[AB]|end"},
+      {"ctrl-z inside",
+       "AB\x1A"
+       "CD\r\n",
+       "[AB]|end"},
       {"two empty lines", "\r\n\r\n", "[][]|end"},
       {"cr cr lf", "\r\r\n", "[][]|end"},
       {"lone cr", "AB\rCD\r\n", "[AB][CD]|end"},
@@ -62,7 +68,7 @@ TEST_F(LineInputTest, LineEndsAndControlBytes) {
       {"tab and blanks kept", "\tA  \r\n", "[\tA  ]|end"},
       {"high bytes", "\x80\xFF\r\n", "[\x80\xFF]|end"},
   };
-  for (const Row& r : rows)
+  for (const Row &r : rows)
     EXPECT_EQ(lines_of(r.bytes), r.lines) << r.name;
 }
 
@@ -96,13 +102,13 @@ TEST_F(LineInputTest, OpeningFailsForBadNamesNumbersAndMissingFiles) {
   dir.write("A.LST", "X\r\n");
   std::filesystem::create_directory(dir.path / "SUB");
   struct Row {
-    const char* name;
+    const char *name;
     int number;
   };
-  const Row rows[] = {{"", 2},       {"MISSING.LST", 2}, {"NODIR\\A.LST", 2},
-                      {"SUB", 2},    {"SCRN:", 2},       {"X+Y.LST", 2},
-                      {"A.LST", 0},  {"A.LST", 3},       {"A.LST", 256}};
-  for (const Row& r : rows) {
+  const Row rows[] = {{"", 2},      {"MISSING.LST", 2}, {"NODIR\\A.LST", 2},
+                      {"SUB", 2},   {"SCRN:", 2},       {"X+Y.LST", 2},
+                      {"A.LST", 0}, {"A.LST", 3},       {"A.LST", 256}};
+  for (const Row &r : rows) {
     Text name = text(r.name);
     EXPECT_TRUE(raises_failure([&] { open_input(name, r.number); }))
         << r.name << " as " << r.number;

@@ -17,8 +17,8 @@ struct RunTest : ::testing::Test {
 TEST_F(RunTest, CommandTailsSplitAtTheFirstBlank) {
   struct Row {
     std::string tail;
-    const char* source;
-    const char* destination; // nullptr: the split fails
+    const char *source;
+    const char *destination; // nullptr: the split fails
   };
   const Row rows[] = {
       {" B: D:\\FILES", "B:", "D:\\FILES"},
@@ -34,7 +34,7 @@ TEST_F(RunTest, CommandTailsSplitAtTheFirstBlank) {
       {"    ", "", nullptr},
       {" B:\tD:\\FILES", "", nullptr},
   };
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     sim::Machine m = test::machine_on(dir, r.tail);
     sim::attach(m);
     start_string_space();
@@ -88,7 +88,8 @@ TEST_F(RunTest, AMissingCfgFailsEvenWithARightCommandLine) {
 }
 
 TEST_F(RunTest, AnEmptyCfgEndsCompleteWithABlankScreen) {
-  for (const char* cfg : {"", "\x1A" "DISK1.LST\r\n"}) {
+  for (const char *cfg : {"", "\x1A"
+                              "DISK1.LST\r\n"}) {
     dir.write("QUILDO.CFG", cfg);
     sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
     test::run(m);
@@ -106,7 +107,7 @@ TEST_F(RunTest, TheUsageTextFollowsWhatWasOnTheScreenInItsColour) {
   m.stdout_.kind = sim::Stream::file;
   test::run(m);
   std::string want;
-  for (const std::string& line : usage_lines())
+  for (const std::string &line : usage_lines())
     want += line + "\r\n";
   EXPECT_EQ(std::string(m.stdout_.bytes.begin(), m.stdout_.bytes.end()), want);
   EXPECT_EQ(screen_lines(m), std::vector<std::string>(25));
@@ -115,7 +116,7 @@ TEST_F(RunTest, TheUsageTextFollowsWhatWasOnTheScreenInItsColour) {
 TEST_F(RunTest, OldDosVersionsEndBeforeTheScreenIsTouched) {
   struct Row {
     DosVersion version;
-    const char* output;
+    const char *output;
     int exit_code; // -1: ended without a code
   };
   const Row rows[] = {
@@ -125,7 +126,7 @@ TEST_F(RunTest, OldDosVersionsEndBeforeTheScreenIsTouched) {
       {{3, 0}, nullptr, 0},
   };
   dir.write("QUILDO.CFG", "");
-  for (const Row& r : rows) {
+  for (const Row &r : rows) {
     sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
     m.version = r.version;
     m.stdout_.kind = sim::Stream::file;

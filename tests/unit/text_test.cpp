@@ -15,25 +15,30 @@ struct TextTest : ::testing::Test {
 
 TEST_F(TextTest, FindFollowsItsRules) {
   struct Row {
-    const char* a;
-    const char* b;
+    const char *a;
+    const char *b;
     int position;
   };
   constexpr Row rows[] = {
-      {"B: D:\\FILES", " ", 3}, {"ABCABC", "CA", 3}, {"ABC", "", 1},
-      {"", "", 0},              {"", "A", 0},        {"ABC", "ABCD", 0},
-      {"ABC", "C", 3},          {"AAA", "AA", 1},
+      {"B: D:\\FILES", " ", 3},
+      {"ABCABC", "CA", 3},
+      {"ABC", "", 1},
+      {"", "", 0},
+      {"", "A", 0},
+      {"ABC", "ABCD", 0},
+      {"ABC", "C", 3},
+      {"AAA", "AA", 1},
   };
-  for (const Row& r : rows)
+  for (const Row &r : rows)
     EXPECT_EQ(find(text(r.a), text(r.b)), r.position) << r.a << " / " << r.b;
 }
 
 TEST_F(TextTest, PartsCutAsTheirCountsSay) {
   Text s = text("ABCDEF");
   struct Row {
-    const char* name;
+    const char *name;
     Text got;
-    const char* want;
+    const char *want;
   };
   const Row rows[] = {
       {"left 0", left_part(s, 0), ""},
@@ -52,7 +57,7 @@ TEST_F(TextTest, PartsCutAsTheirCountsSay) {
       {"join empty", join(text(""), s), "ABCDEF"},
       {"code", character_of_code(0x41), "A"},
   };
-  for (const Row& r : rows)
+  for (const Row &r : rows)
     EXPECT_EQ(str(r.got), r.want) << r.name;
   EXPECT_EQ(str(character_of_code(255)), "\xFF");
 }
@@ -114,7 +119,8 @@ TEST_F(TextTest, KeepingAPrefixGivesBackWhatLiesAboveIt) {
 
 TEST_F(TextTest, ASmallerMemoryBlockLimitsTheSpace) {
   text("ABCDEFGH");
-  EXPECT_TRUE(raises_failure([] { limit_string_space(string_space_end() - 1); }));
+  EXPECT_TRUE(
+      raises_failure([] { limit_string_space(string_space_end() - 1); }));
   start_string_space();
   text("ABCD");
   limit_string_space(string_space_end() + 4);
