@@ -1,12 +1,14 @@
 // The run: the machine attached, the program entered, and every ending
 // brought back here by a longjmp. The program's frames hold nothing that
 // needs a destructor, so jumping over them is safe.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/sim/state.h"
 #include "run/run.h"
+#include "text/text.h"
 
 namespace sim {
 
@@ -32,6 +34,10 @@ Machine &machine() {
                stderr);
     std::abort();
   }
+  // Every service passes here, so this sees the string space at each point
+  // where the program reaches the machine.
+  attached->peak_string_space =
+      std::max(attached->peak_string_space, string_space_used());
   return *attached;
 }
 
@@ -55,7 +61,11 @@ u16 injected_fault(const char *kind) {
   return 0;
 }
 
-void log_call(const std::string &line) { machine().calls.push_back(line); }
+void log_call(const std::string &line) {
+  Machine &m = machine();
+  if (m.calls.size() < m.call_log_limit)
+    m.calls.push_back(line);
+}
 
 std::string hex(unsigned value, int digits) {
   char s[16];

@@ -136,7 +136,8 @@ struct Machine {
   // Recorded.
   std::optional<u8> exit_code;
   bool ended_without_code = false;
-  std::vector<std::string> calls; // "open C:\QUILDO.CFG 40 -> 5"
+  std::vector<std::string> calls;     // "open C:\QUILDO.CFG 40 -> 5"
+  std::size_t call_log_limit = 20000; // later calls go unlogged
   int critical_error_takeovers = 0;
   bool critical_errors_taken = false;
   u8 bells = 0;
@@ -149,6 +150,8 @@ struct Machine {
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;
+  // The most string space in use whenever the program called a service.
+  u16 peak_string_space = 0;
 
   // The command interpreter that dos_load_and_execute starts: DOS error or
   // 0. The call, with both FCBs, is in execs.back().

@@ -2,6 +2,7 @@
 // line count 0 blanks the window, 09h runs on through memory past the end of
 // a row, a mode set blanks the memory and homes every cursor.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sim/state.h"
 
@@ -152,15 +153,19 @@ void bios_scroll_up(u8 lines, u8 attr, u8 top, u8 left, u8 bottom, u8 right) {
     return;
   int height = bottom - top + 1;
   int n = lines == 0 || lines > height ? height : lines;
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) {
-      std::size_t to = cell_index(d, r, c);
-      if (r + n <= bottom) {
-        std::size_t from = cell_index(d, r + n, c);
-        put_cell(d, to, d.memory()[from], d.memory()[from + 1]);
-      } else
-        put_cell(d, to, ' ', attr);
+  std::size_t width = static_cast<std::size_t>(right - left + 1) * 2;
+  u8 *memory = d.memory();
+  for (int r = top; r <= bottom; ++r) {
+    u8 *to = memory + cell_index(d, r, left);
+    if (r + n <= bottom) {
+      std::memmove(to, memory + cell_index(d, r + n, left), width);
+      continue;
     }
+    for (std::size_t i = 0; i < width; i += 2) {
+      to[i] = ' ';
+      to[i + 1] = attr;
+    }
+  }
 }
 
 void bios_write_char_attr(u8 page, u8 c, u8 attr, u16 count) {
