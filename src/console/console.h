@@ -6,6 +6,10 @@
 // Fixes the output route and reads the display as the program finds it.
 void start_console();
 
+// Standard input, by the same device test as the output route: a file, or a
+// device that is neither console input nor console output.
+bool standard_input_redirected();
+
 void clear_screen();
 // An operation failure when foreground > 31 or background > 15.
 void set_colours(i32 foreground, i32 background);

@@ -1,10 +1,27 @@
 #include "prompt/disk_prompt.h"
 
 #include "console/console.h"
+#include "prompt/key_read.h"
+#include "run/run.h"
+
+namespace {
+constexpr u8 escape = 0x1B;
+}
 
 void prompt_for_disk(Text disk_label, Text source_prefix) {
+  TextMark mark = mark_text();
+  set_colours(14, 0);
   write_line(join(
       join(join(join("Insert "_t, disk_label), " in Drive "_t), source_prefix),
       " and Press a key when ready."_t));
+  release_text(mark);
+  set_colours(15, 0);
   write_line("<ESC> Quits."_t);
+  set_colours(7, 0);
+  // A busy poll: nothing else runs while the user changes diskettes.
+  Text key = read_key_now();
+  while (key.length == 0)
+    key = read_key_now();
+  if (key.length == 1 && key.bytes[0] == escape)
+    end_run(exit_quit);
 }

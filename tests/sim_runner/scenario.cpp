@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "platform/sim/host_path.h"
 #include "scenario/fill_pattern.h"
@@ -212,6 +213,9 @@ bool set_up_machine(const Scenario &s, const fs::path &work, sim::Machine *m,
     fill_screen(m->display);
   for (const std::string &e : s.env)
     m->environment.push_back(e);
+  std::istringstream typed(key("keys"));
+  for (std::string word; typed >> word;)
+    m->keys.push_back(static_cast<u16>(std::stoul(word, nullptr, 16)));
   std::string out = key("stdout"), in = key("stdin");
   if (redirected_to_file(out)) {
     m->stdout_.kind = sim::Stream::file;

@@ -92,6 +92,7 @@ TEST_F(LineInputTest, ALineTooLongFails) {
 }
 
 TEST_F(LineInputTest, TheNullDeviceIsAtItsEndAtOnce) {
+  m.flavour = sim::Flavour::ms_dos; // DOSBox's NUL gives zero bytes forever
   Text name = text("NUL");
   open_input(name, 2);
   EXPECT_TRUE(at_end(2));

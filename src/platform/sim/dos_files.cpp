@@ -1,5 +1,6 @@
 // Handles: open, read, write, close and the device information word, over
 // the handle table of the attached machine.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -152,6 +153,10 @@ u16 read_console(Machine &m, u8 *p, u16 n) {
     if (m.keys.empty()) {
       if (count)
         break;
+      if (m.idle && m.key_poll_limit < 0) {
+        m.idle(m); // a person may still type
+        continue;
+      }
       m.key_ran_out_message =
           "the program read the console with no key left to come";
       end_program(255);
@@ -266,13 +271,23 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
       *count = read_bytes(h->bytes, &h->pos, bytes, n);
       break;
     case Handle::standard_in:
-      *count = read_bytes(m.stdin_.bytes, &m.stdin_.read_pos, bytes, n);
+      *count = m.stdin_.host_read
+                   ? m.stdin_.host_read(bytes, n)
+                   : read_bytes(m.stdin_.bytes, &m.stdin_.read_pos, bytes, n);
       break;
     case Handle::console:
       *count = read_console(m, bytes, n);
       break;
+    case Handle::nul:
+      // DOSBox's NUL hands out as many zero bytes as asked for; MS-DOS's
+      // gives none, the end of input.
+      if (m.flavour == Flavour::dosbox) {
+        std::fill(bytes, bytes + n, u8{0});
+        *count = n;
+      }
+      break;
     default:
-      break; // NUL and the other devices give nothing
+      break; // the other devices give nothing
     }
   }
   log_call("read " + std::to_string(handle) + " " + std::to_string(n) +
@@ -291,7 +306,9 @@ u16 dos_write(u16 handle, const void *p, u16 n, u16 *count) {
   if (!error && (h->kind == Handle::disk_file || (h->mode & 7) == 0))
     error = access_denied;
   if (!error) {
-    if (h->kind == Handle::standard_out)
+    if (h->kind == Handle::standard_out && m.stdout_.host_write)
+      m.stdout_.host_write(bytes, n);
+    else if (h->kind == Handle::standard_out)
       m.stdout_.bytes.insert(m.stdout_.bytes.end(), bytes, bytes + n);
     else if (h->kind == Handle::console)
       m.console_output.insert(m.console_output.end(), bytes, bytes + n);

@@ -49,10 +49,13 @@ bool next_key(Machine &m, bool enhanced, u16 *key) {
   return false;
 }
 
-// A program that polls an empty buffer this long waits for a key that the
-// test never typed: the run ends so that the test fails instead of hanging.
+// The front end gets its turn at every empty poll. A program that polls an
+// empty buffer this long waits for a key that the test never typed: the run
+// ends so that the test fails instead of hanging.
 void count_empty_poll(Machine &m) {
-  if (++m.empty_polls <= m.key_poll_limit)
+  if (m.idle)
+    m.idle(m);
+  if (m.key_poll_limit < 0 || ++m.empty_polls <= m.key_poll_limit)
     return;
   m.key_ran_out_message = "the program waited for a key and none was left "
                           "to come (" +

@@ -93,6 +93,11 @@ void stop_on_misuse(const char *what) {
   end_program(255);
 }
 
+void stop(u8 code) {
+  log_call("stopped " + std::to_string(code));
+  end_program(code);
+}
+
 void run(Machine &m, void (*entry)()) {
   attach(m);
   m.exit_code.reset();

@@ -19,7 +19,7 @@
 namespace sim {
 
 // Whose answers the machine gives where DOSBox and MS-DOS differ (the file
-// name parser of 29h).
+// name parser of 29h, reads from NUL).
 enum class Flavour { dosbox, ms_dos };
 
 // Display memory as the BIOS leaves it after a mode set: blanks in 07h.
@@ -63,6 +63,12 @@ struct Stream {
   std::vector<u8> bytes;
   std::size_t read_pos = 0;
   std::string dos_path = "C:\\OUT.TXT"; // the file's name, for the call log
+  // A file stream of the host process (its own redirected standard input
+  // or output): bytes pass through these as the program reads and writes
+  // them, instead of through bytes. host_read gives the count read, 0 at
+  // the end of the input.
+  std::function<u16(u8 *p, u16 n)> host_read;
+  std::function<void(const u8 *p, u16 n)> host_write;
 };
 
 // One open DOS handle. The table is the machine's DOS state: run() builds it
@@ -130,8 +136,14 @@ struct Machine {
   // The program image below the string space, in paragraphs (PSP, code,
   // data and stack); see paragraphs_through.
   u16 image_paragraphs = 0x300;
-  // Empty polls of the keyboard in a row after which no key will come.
+  // Empty polls of the keyboard in a row after which no key will come;
+  // negative for a keyboard that a person types on, where one always may.
   long key_poll_limit = 1000000;
+  // Called whenever the program finds no key waiting (a poll of the BIOS
+  // buffer, a console read): an interactive front end draws the display and
+  // puts the keys typed meanwhile into keys here. It may end the run with
+  // stop().
+  std::function<void(Machine &)> idle;
 
   // Recorded.
   std::optional<u8> exit_code;
@@ -177,5 +189,10 @@ void run(Machine &m, void (*entry)());
 // tests that call the program's operations directly. run() does this itself.
 void attach(Machine &m);
 void detach();
+
+// Ends the run in progress from within a service or a hook, as if the
+// program had ended with code; the machine stops it, so exit_code and
+// left_open say so. Called outside a run, the process stops loudly.
+[[noreturn]] void stop(u8 code);
 
 } // namespace sim

@@ -98,7 +98,8 @@ TEST_F(Drive, StandardHandlesFollowTheStreams) {
       continue; // a console read would take keys
     u8 b[4];
     dos_read(0, b, 4, &count);
-    EXPECT_EQ(count, r.kind == sim::Stream::file ? 2 : 0);
+    // DOSBox's NUL reads as zero bytes, as many as asked for.
+    EXPECT_EQ(count, r.kind == sim::Stream::file ? 2 : 4);
   }
   EXPECT_EQ(m.stdout_.bytes, (std::vector<u8>{'H', 'i'}));
   EXPECT_EQ(m.console_output, (std::vector<u8>{'H', 'i'}));
