@@ -1,19 +1,61 @@
 #include "copy/copy_step.h"
 
 #include "console/console.h"
+#include "copy/command_run.h"
 #include "run/failure.h"
 
 namespace {
+
 constexpr i32 name_column = 13;
+
+// No DOS file name holds any of these, and each would change what the
+// interpreter does with the command: redirection and pipes, COPY's "+" and
+// switches, argument separators and quotes.
+bool changes_the_command(u8 c) {
+  static constexpr char refused[] = "<>|+/,;=\"";
+  if (c < 0x20)
+    return true;
+  for (char r : refused)
+    if (r != 0 && c == static_cast<u8>(r))
+      return true;
+  return false;
+}
+
+} // namespace
+
+// Trailing blanks stay allowed: the column form gives "MAKEFILE." and three
+// blanks, which only end the argument.
+bool entry_name_refused(Text entry_name) {
+  bool blank_seen = false;
+  for (u16 i = 0; i < entry_name.length; ++i) {
+    u8 c = entry_name.bytes[i];
+    if (changes_the_command(c) || (blank_seen && c != ' '))
+      return true;
+    blank_seen = blank_seen || c == ' ';
+  }
+  return false;
+}
+
+Text progress_line_of(Text entry_name, Text source_prefix,
+                      Text destination_path) {
+  Text line = join("    Copying "_t, source_prefix);
+  line = join(join(line, entry_name), blanks(name_column - entry_name.length));
+  return join(join(line, "to "_t), destination_path);
+}
+
+Text copy_command_of(Text entry_name, Text source_prefix,
+                     Text destination_path) {
+  Text command = join(join("Copy "_t, source_prefix), entry_name);
+  command = join(join(command, " "_t), destination_path);
+  return join(command, " /V > NUL"_t);
 }
 
 void copy_entry(Text entry_name, Text source_prefix, Text destination_path) {
-  i32 pad = name_column - entry_name.length;
-  if (pad < 0)
+  if (name_column - entry_name.length < 0 || entry_name_refused(entry_name))
     fail();
-  write_line(
-      join(join(join(join(join("    Copying "_t, source_prefix), entry_name),
-                     blanks(pad)),
-                "to "_t),
-           destination_path));
+  TextMark mark = mark_text();
+  write_line(progress_line_of(entry_name, source_prefix, destination_path));
+  release_text(mark);
+  run_command(copy_command_of(entry_name, source_prefix, destination_path));
+  release_text(mark);
 }

@@ -4,3 +4,14 @@
 #include "text/text.h"
 
 void copy_entry(Text entry_name, Text source_prefix, Text destination_path);
+
+// The progress line and the copy command for an entry.
+Text progress_line_of(Text entry_name, Text source_prefix,
+                      Text destination_path);
+Text copy_command_of(Text entry_name, Text source_prefix,
+                     Text destination_path);
+
+// True for an entry name that would make the command do more than copy one
+// plain name: a redirection, a pipe, a control byte, a COPY operator or
+// switch, a quote, or a separator inside the name.
+bool entry_name_refused(Text entry_name);

@@ -68,6 +68,9 @@ u16 dos_resize_program(u16 paragraphs, u16 *largest);
 // every byte below end stays in it.
 u16 program_paragraphs();
 u16 paragraphs_through(const void *end);
+// The first byte past a memory block of paragraphs: what the program may use
+// once the block was taken back at that size.
+const void *end_of_block(u16 paragraphs);
 // 29h: parses a file name from text into the 37-byte FCB with the option
 // byte; returns AL and sets *rest to the first byte not parsed.
 u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,

@@ -27,6 +27,11 @@ u16 paragraphs_through(const void *end) {
   return static_cast<u16>((reinterpret_cast<std::uintptr_t>(end) + 15) >> 4);
 }
 
+const void *end_of_block(u16 paragraphs) {
+  // The block starts at the program segment prefix, offset 0.
+  return reinterpret_cast<const void *>(std::uintptr_t{paragraphs} * 16);
+}
+
 u16 dos_resize_program(u16 paragraphs, u16 *largest) {
   // 4Ah: ES the block (the PSP), BX the new size; CF, AX and in BX the
   // largest size possible on refusal.

@@ -1,6 +1,7 @@
 // The DOS services beyond handles: version, drive and directory, Ctrl-Break
 // and critical errors, memory, the file-name parser, load-and-execute, the
 // program segment prefix and the environment.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,23 +30,21 @@ u32 drive_bits(const Machine &m) {
   return bits;
 }
 
-std::vector<u8> environment_block(const Machine &m) {
+} // namespace
+
+std::vector<u8> environment_block_of(const Machine &m) {
   std::vector<u8> block;
   for (const std::string &entry : m.environment) {
     block.insert(block.end(), entry.begin(), entry.end());
     block.push_back(0);
   }
   block.push_back(0);
-  // DOS 3 and later follow the block with a count word and the program's
-  // own path.
   block.push_back(1);
   block.push_back(0);
   block.insert(block.end(), m.program_path.begin(), m.program_path.end());
   block.push_back(0);
   return block;
 }
-
-} // namespace
 
 } // namespace sim
 
@@ -136,6 +135,16 @@ u16 paragraphs_through(const void *end) {
   return static_cast<u16>(m.image_paragraphs + (used + 15) / 16);
 }
 
+const void *end_of_block(u16 paragraphs) {
+  Machine &m = machine();
+  if (paragraphs <= m.image_paragraphs)
+    return string_space;
+  std::size_t bytes =
+      static_cast<std::size_t>(paragraphs - m.image_paragraphs) * 16u;
+  // Past the string space the block's end no longer matters.
+  return string_space + std::min<std::size_t>(bytes, string_space_size);
+}
+
 u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
                        const char **rest) {
   Machine &m = machine();
@@ -171,7 +180,7 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
 const u8 *command_tail() { return machine().psp_tail.data(); }
 
 u8 environment_byte(u16 i) {
-  std::vector<u8> block = environment_block(machine());
+  const std::vector<u8> &block = machine().environment_block;
   return i < block.size() ? block[i] : 0;
 }
 

@@ -48,6 +48,7 @@ void attach(Machine &m) {
   m.critical_errors_taken = false;
   reset_handles(m);
   fill_psp_tail(m);
+  m.environment_block = environment_block_of(m);
 }
 
 void detach() { attached = nullptr; }

@@ -177,6 +177,7 @@ struct Machine {
   std::map<std::string, int> call_counts;
   long empty_polls = 0;
   std::array<u8, 127> psp_tail{};
+  std::vector<u8> environment_block; // built from environment at the start
 };
 
 // Runs the program (program_entry) on m until it ends through dos_exit or

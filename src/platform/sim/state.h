@@ -25,6 +25,10 @@ std::string hex(unsigned value, int digits = 2);
 // a plain buffer: the jump would skip a string's destructor and leak it.
 [[noreturn]] void stop_on_misuse(const char *what);
 
+// The environment block DOS hands the program: the entries, an empty one,
+// then the count word and the program's path of DOS 3 and later.
+std::vector<u8> environment_block_of(const Machine &m);
+
 // The standard handles and a fresh handle table for the streams of m.
 void reset_handles(Machine &m);
 // The DOS paths of the files open now, for the record at the end.
