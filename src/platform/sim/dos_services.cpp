@@ -166,7 +166,10 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
   std::memcpy(e.fcb2.data(), fcb2, 16);
   e.program_paragraphs = m.memory_paragraphs;
   e.critical_errors_taken = m.critical_errors_taken;
+  e.break_checking = m.break_checking;
   e.cursor_type = m.display.cursor_type;
+  e.cursor_row = m.display.cursor_row[m.display.page];
+  e.cursor_column = m.display.cursor_column[m.display.page];
   m.execs.push_back(e);
   std::string line = "exec " + e.path + " " +
                      std::string(e.tail.begin() + 1, e.tail.end() - 1);

@@ -94,7 +94,9 @@ struct Exec {
   std::array<u8, 16> fcb1{}, fcb2{};
   u16 program_paragraphs = 0; // the program's block while the child ran
   bool critical_errors_taken = false;
+  u8 break_checking = 0;
   u16 cursor_type = 0;
+  u8 cursor_row = 0, cursor_column = 0; // 0-based, the shown page's
 };
 
 struct Machine {
