@@ -38,16 +38,18 @@ bool entry_name_refused(Text entry_name) {
 
 Text progress_line_of(Text entry_name, Text source_prefix,
                       Text destination_path) {
-  Text line = join("    Copying "_t, source_prefix);
-  line = join(join(line, entry_name), blanks(name_column - entry_name.length));
-  return join(join(line, "to "_t), destination_path);
+  const Text parts[] = {
+      "    Copying "_t, source_prefix,
+      entry_name,       blanks(name_column - entry_name.length),
+      "to "_t,          destination_path};
+  return join_parts(parts, 6);
 }
 
 Text copy_command_of(Text entry_name, Text source_prefix,
                      Text destination_path) {
-  Text command = join(join("Copy "_t, source_prefix), entry_name);
-  command = join(join(command, " "_t), destination_path);
-  return join(command, " /V > NUL"_t);
+  const Text parts[] = {"Copy "_t, source_prefix,    entry_name,
+                        " "_t,     destination_path, " /V > NUL"_t};
+  return join_parts(parts, 6);
 }
 
 void copy_entry(Text entry_name, Text source_prefix, Text destination_path) {

@@ -11,9 +11,9 @@ constexpr u8 escape = 0x1B;
 void prompt_for_disk(Text disk_label, Text source_prefix) {
   TextMark mark = mark_text();
   set_colours(14, 0);
-  write_line(join(
-      join(join(join("Insert "_t, disk_label), " in Drive "_t), source_prefix),
-      " and Press a key when ready."_t));
+  const Text parts[] = {"Insert "_t, disk_label, " in Drive "_t, source_prefix,
+                        " and Press a key when ready."_t};
+  write_line(join_parts(parts, 5));
   release_text(mark);
   set_colours(15, 0);
   write_line("<ESC> Quits."_t);

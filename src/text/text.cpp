@@ -92,6 +92,13 @@ Text join(Text a, Text b) {
   return a;
 }
 
+Text join_parts(const Text *parts, u16 count) {
+  Text t = Text{nullptr, 0};
+  for (u16 i = 0; i < count; ++i)
+    t = join(t, parts[i]);
+  return t;
+}
+
 Text blanks(i32 n) {
   if (n < 0 || n > text_limit)
     fail();

@@ -29,6 +29,9 @@ Text blanks(i32 n);
 Text character_of_code(i32 n);
 bool equal(Text a, Text b);
 
+// The parts joined in order, as nested joins would give them.
+Text join_parts(const Text *parts, u16 count);
+
 // Appends n bytes to t, which must be the text made last (it grows in
 // place), so that a line can be built from many pieces in one pass.
 void append_bytes(Text *t, const u8 *p, u16 n);
