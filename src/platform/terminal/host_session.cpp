@@ -1,0 +1,78 @@
+#include "platform/terminal/host_session.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/terminal/host_machine.h"
+#include "platform/terminal/host_streams.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal.h"
+
+extern char **environ;
+
+namespace terminal {
+
+namespace {
+
+std::vector<std::string> host_environment() {
+  std::vector<std::string> entries;
+  for (char **e = environ; *e != nullptr; ++e)
+    entries.emplace_back(*e);
+  return entries;
+}
+
+// A redirected stream is a file to the program, on drive C: as DOS's own
+// redirection would make it.
+void connect_streams(sim::Machine &m) {
+  if (!isatty(1)) {
+    m.stdout_.kind = sim::Stream::file;
+    m.stdout_.dos_path = "C:\\STDOUT";
+    m.stdout_.host_write = write_host_output;
+  }
+  if (!isatty(0)) {
+    m.stdin_.kind = sim::Stream::file;
+    m.stdin_.dos_path = "C:\\STDIN";
+    m.stdin_.host_read = [&m](u8 *p, u16 n) {
+      draw_now(m); // the prompt shows before the process blocks
+      u16 count = read_host_input(p, n);
+      if (stop_signal())
+        sim::stop(255);
+      return count;
+    };
+  }
+}
+
+} // namespace
+
+int run_on_host(int argc, char **argv, void (*entry)()) {
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string> environment = host_environment();
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  static sim::Machine m; // the crash path and the hooks outlive no frame
+  m.tail = command_tail_of(argc, argv);
+  m.environment = environment_block_of(environment);
+  m.drives = drives_of(environment, cwd);
+  connect_streams(m);
+  catch_stop_signals();
+  catch_crashes(give_back_in_emergency);
+  std::string reason;
+  if (isatty(1) && !start_screen(m, &reason)) {
+    finish(m, false);
+    std::fprintf(stderr, "quildo: %s\n", reason.c_str());
+    return 1;
+  }
+  if (!isatty(1) && isatty(0))
+    start_keys(m);
+  sim::run(m, entry);
+  int signal = stop_signal();
+  finish(m, signal != SIGHUP);
+  if (signal)
+    die_of(signal);
+  return m.exit_code.value_or(255);
+}
+
+} // namespace terminal

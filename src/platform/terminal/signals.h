@@ -1,0 +1,21 @@
+// The signals that end a run, and the crashes after which the terminal must
+// still be given back.
+#pragma once
+
+namespace terminal {
+
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT are noted, not acted on: the run ends
+// at its next wait, where the machine can stop it cleanly. A broken pipe on
+// standard output loses the byte, as a refused DOS write does.
+void catch_stop_signals();
+// The signal that asked the run to end, or 0.
+int stop_signal();
+// Ends the process with the noted signal, as its default action would.
+[[noreturn]] void die_of(int signal);
+
+// On a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, or a sanitizer's
+// report) restore runs first, then the crash takes its course. restore must
+// be async-signal-safe.
+void catch_crashes(void (*restore)());
+
+} // namespace terminal

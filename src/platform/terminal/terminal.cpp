@@ -1,0 +1,209 @@
+// Taking the terminal and giving it back. The curses library saves and
+// restores the modes on the normal path; the emergency path has the saved
+// modes and the bytes that leave the screen mode ready beforehand, since a
+// signal handler may not call the library.
+#include "platform/terminal/terminal.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/terminal/host_machine.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_state.h"
+#include "platform/terminal/terminfo.h"
+
+namespace terminal {
+
+TerminalState state;
+
+namespace {
+
+// Long enough that the process sleeps between polls, short enough that a
+// key answers at once.
+constexpr int key_wait_ms = 30;
+// Terminals send Alt as ESC and the key together; a person cannot type ESC
+// and a key this close.
+constexpr int escape_delay_ms = 25;
+
+void save_modes(int fd) {
+  state.tty_fd = fd;
+  state.saved_valid = tcgetattr(fd, &state.saved) == 0;
+}
+
+// While the screen is taken, messages to standard error would land in the
+// middle of the drawing and vanish with it: they wait in a file.
+void hold_stderr() {
+  if (!isatty(2))
+    return;
+  std::FILE *held = std::tmpfile();
+  if (held == nullptr)
+    return;
+  std::fflush(stderr);
+  state.held_stderr = dup(fileno(held));
+  std::fclose(held);
+  state.real_stderr = dup(2);
+  dup2(state.held_stderr, 2);
+}
+
+// Async-signal-safe: the emergency path uses it too.
+void release_stderr() {
+  if (state.real_stderr < 0)
+    return;
+  dup2(state.real_stderr, 2);
+  char buffer[512];
+  lseek(state.held_stderr, 0, SEEK_SET);
+  for (ssize_t n; (n = read(state.held_stderr, buffer, sizeof buffer)) > 0;)
+    if (write(2, buffer, static_cast<std::size_t>(n)) < 0)
+      break;
+  close(state.held_stderr);
+  close(state.real_stderr);
+  state.real_stderr = state.held_stderr = -1;
+}
+
+bool terminal_size(int fd, int *columns, int *rows) {
+  winsize w{};
+  if (ioctl(fd, TIOCGWINSZ, &w) != 0 || w.ws_col == 0)
+    return false;
+  *columns = w.ws_col;
+  *rows = w.ws_row;
+  return true;
+}
+
+bool open_curses(std::FILE *out, std::FILE *in) {
+  state.screen = newterm(nullptr, out, in);
+  if (state.screen == nullptr)
+    return false;
+  set_term(state.screen);
+  set_escdelay(escape_delay_ms);
+  state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return true;
+}
+
+void set_display(sim::Machine &m, Geometry g) {
+  sim::Display &d = m.display;
+  d.mode = g.columns == 40 ? 1 : 3;
+  d.columns = g.columns;
+  d.rows = g.rows;
+}
+
+} // namespace
+
+bool start_screen(sim::Machine &m, std::string *reason) {
+  int columns = 80, rows = 25;
+  if (!terminal_size(1, &columns, &rows)) {
+    const char *c = std::getenv("COLUMNS"), *r = std::getenv("LINES");
+    columns = c ? std::atoi(c) : 80;
+    rows = r ? std::atoi(r) : 24;
+  }
+  Geometry g = geometry_for(columns, rows);
+  if (g.columns == 0) {
+    *reason = "the terminal is " + std::to_string(columns) + " x " +
+              std::to_string(rows) + ", smaller than the PC's 40 x 25 screen";
+    return false;
+  }
+  std::FILE *in = isatty(0) ? stdin : std::fopen("/dev/tty", "r");
+  save_modes(1);
+  if (!open_curses(stdout, in ? in : stdin)) {
+    *reason = "cannot drive this terminal (TERM is not known)";
+    return false;
+  }
+  state.in = in;
+  state.draws = true;
+  state.input = stdscr;
+  state.leave_sequence += capability("rmcup");
+  state.leave_sequence += capability("cnorm");
+  state.leave_sequence += capability("sgr0");
+  state.leave_sequence += capability("rmkx");
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  learn_extended_keys(); // the library knows its key codes from here on
+  if (has_colors())
+    start_color();
+  curs_set(0);
+  hold_stderr();
+  set_display(m, g);
+  m.key_poll_limit = -1;
+  m.idle = idle;
+  return true;
+}
+
+bool start_keys(sim::Machine &m) {
+  state.tty = std::fopen("/dev/tty", "w");
+  state.out = std::fopen("/dev/null", "w");
+  if (state.tty == nullptr || state.out == nullptr ||
+      !open_curses(state.out, stdin))
+    return false;
+  // The curses screen writes to nothing, so the modes are set here.
+  save_modes(0);
+  termios raw_modes = state.saved;
+  cfmakeraw(&raw_modes);
+  raw_modes.c_oflag = state.saved.c_oflag; // messages keep their line ends
+  tcsetattr(0, TCSANOW, &raw_modes);
+  // The arrows and the other keys send what the key names describe only
+  // in the keypad's application mode.
+  state.leave_sequence += capability("rmkx");
+  std::fputs(capability("smkx").c_str(), state.tty);
+  std::fflush(state.tty);
+  state.input = newpad(1, 1);
+  keypad(state.input, TRUE);
+  learn_extended_keys();
+  m.key_poll_limit = -1;
+  m.idle = idle;
+  return true;
+}
+
+void idle(sim::Machine &m) {
+  if (stop_signal())
+    sim::stop(255);
+  if (state.draws)
+    draw_display(m);
+  else if (m.bells != state.bells_seen && state.tty) {
+    state.bells_seen = m.bells;
+    std::fputc('\a', state.tty);
+    std::fflush(state.tty);
+  }
+  read_keys(m, key_wait_ms);
+  if (state.draws && state.stale)
+    draw_display(m);
+  if (stop_signal())
+    sim::stop(255);
+}
+
+void draw_now(const sim::Machine &m) {
+  if (state.draws)
+    draw_display(m);
+}
+
+void finish(const sim::Machine &m, bool show_last_screen) {
+  if (state.screen == nullptr)
+    return;
+  if (!state.draws) {
+    std::fputs(state.leave_sequence.c_str(), state.tty);
+    std::fflush(state.tty);
+    tcsetattr(0, TCSANOW, &state.saved);
+  }
+  endwin();
+  if (state.draws && show_last_screen)
+    print_last_screen(m);
+  release_stderr();
+  delscreen(state.screen);
+  state.screen = nullptr;
+}
+
+void give_back_in_emergency() {
+  if (state.saved_valid)
+    tcsetattr(state.tty_fd, TCSANOW, &state.saved);
+  int fd = state.draws ? 1 : state.tty ? fileno(state.tty) : -1;
+  if (fd >= 0 &&
+      write(fd, state.leave_sequence.data(), state.leave_sequence.size()) < 0)
+    fd = -1;
+  release_stderr();
+}
+
+} // namespace terminal

@@ -1,0 +1,54 @@
+// What the terminal's files share: the curses screen, the modes to give
+// back, and what was last drawn.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+#include <curses.h>
+
+#include "platform/sim/machine.h"
+#include "platform/terminal/key_table.h"
+
+namespace terminal {
+
+struct TerminalState {
+  SCREEN *screen = nullptr;
+  WINDOW *input = nullptr; // stdscr to draw on; a pad where nothing is drawn
+  FILE *in = nullptr, *out = nullptr;
+  FILE *tty = nullptr; // key route: the terminal the keypad mode goes to
+  bool draws = false;
+  bool unicode = false; // the locale can show the PC's glyphs
+
+  // The modes before the run, for the emergency path.
+  int tty_fd = -1;
+  termios saved{};
+  bool saved_valid = false;
+  std::string leave_sequence; // alternate screen off, cursor on, plain
+
+  // Standard error while the screen is taken: held in a file, shown after.
+  int held_stderr = -1, real_stderr = -1;
+
+  // What the terminal shows now.
+  std::vector<u8> drawn;
+  u16 drawn_cursor_type = 0;
+  u8 drawn_row = 0, drawn_column = 0;
+  bool stale = true;
+  u8 bells_seen = 0;
+  std::array<short, 16 * 8> pairs{}; // per attribute's colours, 0 = none yet
+  short next_pair = 1;
+
+  std::map<int, TerminalKey> extended_keys; // by curses code
+};
+
+extern TerminalState state;
+
+void draw_display(const sim::Machine &m);
+void print_last_screen(const sim::Machine &m);
+void learn_extended_keys();
+void read_keys(sim::Machine &m, int wait_ms);
+
+} // namespace terminal

@@ -1,0 +1,66 @@
+// What the simulated PC takes from the host: the command tail, the drives,
+// the environment block, the screen geometry.
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "platform/terminal/host_machine.h"
+
+namespace fs = std::filesystem;
+
+TEST(HostMachine, CommandTailAsDosHandsItOver) {
+  const char *none[] = {"quildo"};
+  EXPECT_EQ(terminal::command_tail_of(1, none), "");
+  const char *two[] = {"quildo", "B:", "D:\\FILES"};
+  EXPECT_EQ(terminal::command_tail_of(3, two), " B: D:\\FILES");
+  std::string long_argument(200, 'X');
+  const char *cut[] = {"quildo", long_argument.c_str()};
+  EXPECT_EQ(terminal::command_tail_of(2, cut), " " + std::string(125, 'X'));
+}
+
+TEST(HostMachine, DrivesFromTheEnvironment) {
+  fs::path root = fs::temp_directory_path() / "quildo-drives-test";
+  fs::remove_all(root);
+  fs::create_directories(root / "b");
+  fs::create_directories(root / "c");
+  std::ofstream(root / "plain-file") << "x";
+  auto drives = terminal::drives_of(
+      {"HOME=/root", "QUILDO_DRIVE_b=" + (root / "b").string(),
+       "QUILDO_DRIVE_D=" + (root / "missing").string(),
+       "QUILDO_DRIVE_E=" + (root / "plain-file").string(),
+       "QUILDO_DRIVE_F=", "QUILDO_DRIVE_=x", "QUILDO_DRIVE_GH=" + root.string(),
+       "QUILDO_DRIVE_1=" + root.string()},
+      "/work");
+  std::map<char, fs::path> want = {{'B', root / "b"}, {'C', "/work"}};
+  EXPECT_EQ(drives, want);
+  auto moved =
+      terminal::drives_of({"QUILDO_DRIVE_C=" + (root / "c").string()}, "/work");
+  EXPECT_EQ(moved.at('C'), root / "c");
+  fs::remove_all(root);
+}
+
+TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(terminal::environment_block_of(V{"PATH=/bin"}),
+            (V{"PATH=/bin", "COMSPEC=Z:\\COMMAND.COM"}));
+  EXPECT_EQ(terminal::environment_block_of(V{"COMSPEC=C:\\DOS\\COMMAND.COM"}),
+            (V{"COMSPEC=C:\\DOS\\COMMAND.COM"}));
+}
+
+TEST(HostMachine, LargestPcScreenThatFits) {
+  struct Row {
+    int columns, rows;
+    u8 want_columns, want_rows;
+  };
+  constexpr Row rows[] = {
+      {80, 25, 80, 25},  {80, 24, 0, 0},   {39, 25, 0, 0},
+      {40, 25, 40, 25},  {79, 60, 40, 50}, {132, 43, 80, 43},
+      {100, 49, 80, 43}, {80, 50, 80, 50}, {200, 100, 80, 50},
+  };
+  for (const Row &r : rows) {
+    terminal::Geometry g = terminal::geometry_for(r.columns, r.rows);
+    EXPECT_EQ(g.columns, r.want_columns) << r.columns << "x" << r.rows;
+    if (g.columns) {
+      EXPECT_EQ(g.rows, r.want_rows) << r.columns << "x" << r.rows;
+    }
+  }
+}

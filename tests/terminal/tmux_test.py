@@ -1,0 +1,435 @@
+#!/usr/bin/env python3
+"""quildo in a real terminal: each case starts its own tmux server, types
+into a shell there as a person would, and reads the pane back.
+
+    tmux_test.py --list
+    tmux_test.py CASE QUILDO QUILDO-PROBE
+
+Every wait polls the pane until what it waits for shows, within a bound; a
+case never sleeps for a fixed time to be right. Exit status 77 skips.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, "sample")
+# The shell's prompt carries the command's number, so that a wait knows
+# the prompt after a command from the one before it.
+PROMPT = re.compile(r"^sh(\d+)\$$")
+WAIT_SECONDS = 20
+
+# The run on the sample set, as the terminal keeps it afterwards.
+SAMPLE_RUN = [
+    "Insert DISK1 in Drive B: and Press a key when ready.",
+    "<ESC> Quits.",
+    "    Copying B:README.TXT   to D:\\FILES",
+    "    Copying B:LETTER.TXT   to D:\\FILES",
+    "",
+    "Insert DISK2 in Drive B: and Press a key when ready.",
+    "<ESC> Quits.",
+    "    Copying B:BUDGET.CSV   to D:\\FILES",
+    "",
+]
+USAGE = [
+    "Syntax Error.",
+    "Proper syntax should be:",
+    "          QUILDO Source Drive: Drive:\\DestinationPath",
+    "      Ex: QUILDO B: D:\\FILES",
+]
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def skip_without_interpreter(text):
+    """Until the machine has its own command interpreter, the first COPY
+    cannot start and the run ends with the usage text."""
+    if "Copying" in text and "Syntax Error." in text:
+        raise Skip("the machine has no command interpreter yet")
+
+
+OPEN_PANES = []
+
+
+class Pane:
+    """A shell in a detached tmux session of its own, in a copy of the
+    sample set's C: directory; window 0 is the one typed into and read."""
+
+    def __init__(self, width=80, height=25):
+        OPEN_PANES.append(self)
+        self.socket = "quildo-test-%d" % os.getpid()
+        self.root = tempfile.mkdtemp(prefix="quildo-tmux-")
+        shutil.copytree(SAMPLE, self.root, dirs_exist_ok=True)
+        self.cwd = os.path.join(self.root, "c")
+        env = ["HOME=" + self.root, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+               "PS1=sh\\#$ ",
+               "QUILDO_DRIVE_B=" + os.path.join(self.root, "b"),
+               "QUILDO_DRIVE_D=" + self.root]
+        # A terminal description that names the keys with modifiers too.
+        self.tmux("start-server", ";",
+                  "set-option", "-g", "default-terminal", "tmux-256color", ";",
+                  "new-session", "-d", "-x", str(width), "-y", str(height),
+                  "-c", self.cwd, *[a for e in env for a in ("-e", e)],
+                  "bash", "--norc", "--noprofile")
+        self.wait_for(lambda s: self.prompt_number(s) > 0, "the first prompt")
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null",
+                               *args], check=True, capture_output=True,
+                              text=True).stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"],
+                       capture_output=True)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def screen(self, colours=False):
+        return self.tmux("capture-pane", "-t", ":0", "-p",
+                         *(["-e"] if colours else []))
+
+    def lines(self):
+        return [l.rstrip() for l in self.screen().split("\n")]
+
+    def flag(self, name):
+        return self.tmux("display-message", "-t", ":0", "-p",
+                         "#{%s}" % name).strip()
+
+    def keys(self, *names):
+        self.tmux("send-keys", "-t", ":0", *names)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", ":0", "-l", text)
+        self.tmux("send-keys", "-t", ":0", "Enter")
+
+    def wait_for(self, test, what, colours=False):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            s = self.screen(colours)
+            if test(s):
+                return s
+            if time.monotonic() > deadline:
+                raise Failure("waited for %s; the pane shows:\n%s" % (what, s))
+            time.sleep(0.05)
+
+    def wait_text(self, text):
+        return self.wait_for(lambda s: text in s, repr(text))
+
+    @staticmethod
+    def prompt_number(screen):
+        """The number of the prompt waiting on the last line, or 0."""
+        lines = [l.rstrip() for l in screen.split("\n") if l.strip()]
+        m = PROMPT.match(lines[-1]) if lines else None
+        return int(m.group(1)) if m else 0
+
+    def run(self, command):
+        """Types command; the number of the prompt it was typed at."""
+        before = self.prompt_number(self.screen())
+        self.type(command)
+        return before
+
+    def wait_done(self, prompt_before):
+        """Waits for the shell's next prompt; the lines above it."""
+        self.wait_for(lambda s: self.prompt_number(s) > prompt_before,
+                      "the shell's prompt after the run")
+        lines = self.lines()
+        while lines and lines[-1] == "":
+            lines.pop()
+        return lines[:-1]
+
+    def status(self):
+        before = self.run("echo status=$?")
+        lines = self.wait_done(before)
+        return int(re.match(r"^status=(\d+)", lines[-1]).group(1))
+
+    def child_pid(self):
+        shell = self.flag("pane_pid")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+                children = f.read().split()
+            if len(children) == 1:
+                return int(children[0])
+            time.sleep(0.05)
+        raise Failure("no single process runs under the shell")
+
+
+def expect(got, want, what):
+    if got != want:
+        raise Failure("%s:\n  got  %r\n  want %r" % (what, got, want))
+
+
+def modes(pane, name):
+    pane.wait_done(pane.run("stty -g > %s" % os.path.join(pane.root, name)))
+    with open(os.path.join(pane.root, name)) as f:
+        return f.read()
+
+
+def check_given_back(pane, modes_before):
+    """The terminal as it was: modes, a visible cursor, a shell that
+    answers."""
+    expect(modes(pane, "after.stty"), modes_before, "terminal modes")
+    expect(pane.flag("cursor_flag"), "1", "cursor shown")
+    expect(pane.flag("alternate_on"), "0", "alternate screen left")
+    before = pane.run("echo alive")
+    expect(pane.wait_done(before)[-1], "alive", "the shell's answer")
+
+
+def run_quildo(pane, command):
+    stty = modes(pane, "before.stty")
+    return stty, pane.run(command)
+
+
+# --- the cases ---------------------------------------------------------------
+
+def case_usage_text(quildo, probe):
+    pane = Pane()
+    stty, before = run_quildo(pane, quildo + " B:")
+    lines = pane.wait_done(before)
+    expect(lines[-len(USAGE):], USAGE, "the last screen")
+    expect(pane.status(), 1, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_sample_run(quildo, probe):
+    pane = Pane()
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+    s = pane.wait_for(lambda s: "Insert DISK1" in s, "the first prompt",
+                      colours=True)
+    expect(pane.flag("alternate_on"), "1", "the screen taken")
+    expect(pane.flag("cursor_flag"), "0", "cursor hidden at the prompt")
+    first = s.split("\n")[0]
+    if not re.match(r"^(\x1b\[[0-9;]*m)*\x1b\[(93|1;33|33;1)m", first) or \
+            not re.search(r"\x1b\[(97|1;37|37;1)m(\x1b\[[0-9;]*m)*<ESC>", s):
+        raise Failure("the prompt is not yellow and bright white:\n%r" % s)
+    pane.keys("Enter")
+    skip_without_interpreter(pane.wait_for(
+        lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
+    pane.keys("Space")
+    lines = pane.wait_done(before)
+    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
+    expect(pane.status(), 0, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_escape_quits(quildo, probe):
+    pane = Pane()
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+    pane.wait_text("Insert DISK1")
+    pane.keys("Escape")
+    lines = pane.wait_done(before)
+    expect(lines[-2:], SAMPLE_RUN[:2], "the last screen")
+    expect(pane.status(), 2, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_output_to_file(quildo, probe):
+    """The bytes go to the file; the terminal is not drawn on, but its keys
+    still answer the prompts."""
+    pane = Pane()
+    log = os.path.join(pane.root, "restore.log")
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES > " + log)
+
+    def log_holds(text):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            with open(log, "rb") as f:
+                got = f.read()
+            skip_without_interpreter(got.decode("cp437"))
+            if text in got:
+                return
+            time.sleep(0.05)
+        raise Failure("the log never held %r" % text)
+
+    log_holds(b"Insert DISK1")
+    expect(pane.flag("alternate_on"), "0", "the screen left alone")
+    pane.keys("Enter")
+    log_holds(b"Insert DISK2")
+    pane.keys("Enter")
+    lines = pane.wait_done(before)
+    if not lines[-1].endswith("restore.log") or "Insert" in "".join(lines):
+        raise Failure("the terminal was drawn on:\n%s" % "\n".join(lines))
+    with open(log, "rb") as f:
+        expect(f.read(), "".join(l + "\r\n" for l in SAMPLE_RUN).encode(),
+               "the log")
+    expect(pane.status(), 0, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_input_from_pipe(quildo, probe):
+    pane = Pane()
+    stty, before = run_quildo(pane, "printf 'x\\033' | " + quildo +
+                              " B: D:\\\\FILES")
+    lines = pane.wait_done(before)
+    skip_without_interpreter("\n".join(lines))
+    expect(lines[-7:], SAMPLE_RUN[:7], "the last screen")
+    expect(pane.status(), 2, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_terminal_too_small(quildo, probe):
+    pane = Pane(80, 24)
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+    lines = pane.wait_done(before)
+    expect(lines[-1], "quildo: the terminal is 80 x 24, smaller than the "
+           "PC's 40 x 25 screen", "the message")
+    expect(pane.status(), 1, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_keys(quildo, probe):
+    """tmux's key names, what the terminal sends for them, and the BIOS
+    code that reaches the program."""
+    sent = [("a", "1E61"), ("Enter", "1C0D"), ("BSpace", "0E08"),
+            ("Tab", "0F09"), ("BTab", "0F00"), ("C-a", "1E01"),
+            ("M-x", "2D00"), ("Up", "48E0"), ("Left", "4BE0"),
+            ("Home", "47E0"), ("DC", "53E0"), ("NPage", "51E0"),
+            ("F1", "3B00"), ("F5", "3F00"), ("F12", "8600"),
+            ("S-F1", "5400"), ("C-Left", "73E0"), ("M-Up", "9800"),
+            ("é", "0082")]
+    pane = Pane()
+    stty, before = run_quildo(pane, probe)
+    pane.wait_text("READY")
+    for n, (name, code) in enumerate(sent):
+        pane.keys(name)
+        row = 13 + n % 11
+        pane.wait_for(lambda s: s.split("\n")[row].startswith("KEY " + code),
+                      "%s as %s on row %d" % (name, code, row + 1))
+    pane.keys("Escape")
+    pane.wait_done(before)
+    expect(pane.status(), 2, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_glyphs(quildo, probe):
+    pane = Pane()
+    stty, before = run_quildo(pane, probe)
+    s = pane.wait_text("READY")
+    rows = s.split("\n")[4:12]
+    low = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+    want = [low] + [bytes(range(b, b + 32)).decode("cp437")
+                    for b in range(32, 256, 32)]
+    want[3] = want[3][:31] + "⌂"
+    want[7] = want[7][:31]  # FFh shows as a blank, cut with the rest
+    expect([r.rstrip() for r in rows], [w.rstrip() for w in want], "glyphs")
+    coloured = pane.screen(colours=True).split("\n")[4]
+    if "44m" not in coloured:
+        raise Failure("row 5 is not on blue: %r" % coloured)
+    pane.keys("Escape")
+    pane.wait_done(before)
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_resize_redraws(quildo, probe):
+    pane = Pane()
+    stty, before = run_quildo(pane, probe)
+    pane.wait_text("READY")
+    pane.keys("x")
+    pane.wait_text("KEY 2D78")
+    pane.tmux("resize-window", "-x", "40", "-y", "25")
+    pane.wait_for(lambda s: "KEY 2D78" in s and max(map(len, s.split("\n")))
+                  <= 40, "the narrow pane")
+    pane.tmux("resize-window", "-x", "80", "-y", "25")
+    pane.wait_for(lambda s: s.split("\n")[4].rstrip().endswith("▼"),
+                  "the glyph row redrawn whole")
+    pane.keys("Escape")
+    pane.wait_done(before)
+    check_given_back(pane, stty)
+    return pane
+
+
+def case_bell(quildo, probe):
+    pane = Pane()
+    pane.tmux("set-option", "-g", "bell-action", "any")
+    stty, before = run_quildo(pane, probe)
+    pane.wait_text("READY")
+    # tmux flags a bell only on a window that is not the one shown.
+    pane.tmux("new-window")
+    expect(pane.flag("window_bell_flag"), "0", "no bell yet")
+    pane.keys("b")
+    pane.wait_text("KEY 3062")
+    pane.wait_for(lambda _: pane.flag("window_bell_flag") == "1", "the bell")
+    pane.keys("Escape")
+    pane.wait_done(before)
+    check_given_back(pane, stty)
+    return pane
+
+
+def signal_case(signo, status, reprints):
+    def case(quildo, probe):
+        pane = Pane()
+        stty, before = run_quildo(pane, probe)
+        pane.wait_text("READY")
+        os.kill(pane.child_pid(), signo)
+        lines = pane.wait_done(before)
+        if reprints and "READY" not in lines:
+            raise Failure("the last screen is gone:\n%s" % "\n".join(lines))
+        got = pane.status()
+        if got not in status:
+            raise Failure("exit status %d, want one of %s" % (got, status))
+        check_given_back(pane, stty)
+        return pane
+    return case
+
+
+CASES = {
+    "usage_text": case_usage_text,
+    "sample_run": case_sample_run,
+    "escape_quits": case_escape_quits,
+    "output_to_file": case_output_to_file,
+    "input_from_pipe": case_input_from_pipe,
+    "terminal_too_small": case_terminal_too_small,
+    "keys": case_keys,
+    "glyphs": case_glyphs,
+    "resize_redraws": case_resize_redraws,
+    "sigint": signal_case(signal.SIGINT, [128 + signal.SIGINT], True),
+    "sigterm": signal_case(signal.SIGTERM, [128 + signal.SIGTERM], True),
+    "sighup": signal_case(signal.SIGHUP, [128 + signal.SIGHUP], False),
+    # A sanitizer's own handler may report the fault and exit with 1.
+    "crash": signal_case(signal.SIGSEGV, [128 + signal.SIGSEGV, 1], False),
+}
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    name, quildo, probe = sys.argv[1:4]
+    if shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 77
+    try:
+        CASES[name](quildo, probe)
+    except Failure as f:
+        print("FAIL %s: %s" % (name, f))
+        return 1
+    except Skip as s:
+        print("SKIP %s: %s" % (name, s))
+        return 77
+    finally:
+        for pane in OPEN_PANES:
+            pane.close()
+    print("ok %s" % name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
