@@ -7,6 +7,7 @@
 
 #include "platform/sim/host_path.h"
 #include "scenario/fill_pattern.h"
+#include "testcmd.h"
 
 namespace scenario {
 
@@ -14,8 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> known_keys = {"tail",    "stdout", "stdin", "fill",
-                                          "columns", "env",    "keys"};
+const std::set<std::string> known_keys = {
+    "tail", "stdout", "stdin",        "fill",          "columns",
+    "env",  "keys",   "comspec_root", "tail_end_blank"};
 
 std::string upper(std::string s) {
   for (char &c : s)
@@ -138,6 +140,20 @@ std::vector<u8> screen_dump(const sim::Display &d) {
   return b;
 }
 
+// What SET does to the environment: the entry of that name (upper-cased)
+// taken out, and put back at the end unless the value is empty.
+void set_variable(std::vector<std::string> &environment,
+                  const std::string &entry) {
+  std::size_t eq = entry.find('=');
+  std::string name = upper(entry.substr(0, eq)) + "=";
+  std::string value = eq == std::string::npos ? "" : entry.substr(eq + 1);
+  std::erase_if(environment, [&name](const std::string &e) {
+    return e.compare(0, name.size(), name) == 0;
+  });
+  if (!value.empty())
+    environment.push_back(name + value);
+}
+
 bool redirected_to_file(const std::string &name) {
   return !name.empty() && upper(name) != "NUL";
 }
@@ -186,7 +202,8 @@ std::string shell_tail(const std::string &tail, const std::string &stdout_name,
     line += " > " + stdout_name;
   if (!stdin_name.empty())
     line += " < " + stdin_name;
-  line = without_redirections(trimmed(line));
+  // DOSBox's shell trims the line again once the redirections are out.
+  line = trimmed(without_redirections(trimmed(line)));
   std::size_t end = line.find_first_of(" /\t=");
   std::string args = end == std::string::npos ? "" : line.substr(end);
   if (!args.empty() && args[0] != ' ')
@@ -212,7 +229,15 @@ bool set_up_machine(const Scenario &s, const fs::path &work, sim::Machine *m,
   if (key("fill") == "1")
     fill_screen(m->display);
   for (const std::string &e : s.env)
-    m->environment.push_back(e);
+    set_variable(m->environment, e);
+  // RUN.BAT runs with T: mounted for the harness's programs.
+  m->builtin_drives += "T";
+  std::string root_command = key("comspec_root");
+  if (!root_command.empty() && root_command != "testcmd") {
+    *error = "comspec_root=" + root_command + ": testcmd only";
+    return false;
+  }
+  use_testcmd(*m, !root_command.empty());
   std::istringstream typed(key("keys"));
   for (std::string word; typed >> word;)
     m->keys.push_back(static_cast<u16>(std::stoul(word, nullptr, 16)));
@@ -230,6 +255,8 @@ bool set_up_machine(const Scenario &s, const fs::path &work, sim::Machine *m,
   } else if (!in.empty())
     m->stdin_.kind = sim::Stream::nul;
   m->tail = shell_tail(key("tail"), out, in);
+  if (key("tail_end_blank") == "1" && m->tail.size() < 126)
+    m->tail += " "; // what ENDBLANK.COM adds under DOSBox
   return true;
 }
 

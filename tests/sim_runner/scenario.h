@@ -22,7 +22,7 @@ bool read_scenario(const std::filesystem::path &dir, Scenario *s,
 
 // The command tail that DOSBox's shell hands QUILDO for the batch line
 // "T:\QUILDO" + tail + the redirections: the line trimmed, the redirections
-// cut out (the blanks before them stay), one blank put in front.
+// cut out and the line trimmed again, one blank put in front.
 std::string shell_tail(const std::string &tail, const std::string &stdout_name,
                        const std::string &stdin_name);
 

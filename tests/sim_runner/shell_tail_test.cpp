@@ -15,8 +15,9 @@ TEST(ShellTail, IsTheLineLessItsRedirections) {
   constexpr Row rows[] = {
       {" B: D:\\FILES", "", "", " B: D:\\FILES"},
       {" B: ", "", "", " B:"}, // the line is trimmed
-      {" B: D:\\FILES", "OUT.TXT", "", " B: D:\\FILES "},
-      {" B: D:\\FILES", "OUT.TXT", "IN.TXT", " B: D:\\FILES  "},
+      {" B: D:\\FILES", "OUT.TXT", "", " B: D:\\FILES"},
+      {" B: D:\\FILES", "OUT.TXT", "IN.TXT", " B: D:\\FILES"},
+      {" B: ", "OUT.TXT", "", " B:"}, // no blank is left to end the line on
       {"", "", "", ""},
       {"/X", "", "", " /X"}, // a blank goes in front
       {"   B: C:\\", "", "", "   B: C:\\"},

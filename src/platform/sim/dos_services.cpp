@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/sim/file_name_parser.h"
+#include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
 #include "text/string_space.h"
 
@@ -175,7 +176,8 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
                      std::string(e.tail.begin() + 1, e.tail.end() - 1);
   u16 error = injected_fault("exec");
   if (!error)
-    error = m.interpreter(e.path, e.tail, m);
+    error = m.interpreter ? m.interpreter(e.path, e.tail, m)
+                          : start_program(m, e.path, e.tail);
   log_call(line + (error ? " -> error " + std::to_string(error) : " -> ok"));
   return error;
 }

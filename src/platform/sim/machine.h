@@ -167,12 +167,14 @@ struct Machine {
   // The most string space in use whenever the program called a service.
   u16 peak_string_space = 0;
 
-  // The command interpreter that dos_load_and_execute starts: DOS error or
-  // 0. The call, with both FCBs, is in execs.back().
+  // A test's own behaviour for load-and-execute: when set, it is handed
+  // every start, whatever the path, and its DOS error (or 0) is the call's
+  // answer; it may fall back on sim::start_program. Left empty, the machine
+  // starts programs as interpreter.h says: the built-in Z:\COMMAND.COM runs,
+  // anything else is refused. The call, with both FCBs, is in execs.back().
   std::function<u16(const std::string &path, const std::vector<u8> &tail,
                     Machine &)>
-      interpreter = [](const std::string &, const std::vector<u8> &,
-                       Machine &) { return u16{2}; };
+      interpreter;
 
   // DOS state, rebuilt by run().
   std::map<u16, Handle> handles;

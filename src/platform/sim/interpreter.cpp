@@ -1,0 +1,176 @@
+#include "platform/sim/interpreter.h"
+
+#include "platform/sim/copy_command.h"
+#include "platform/sim/host_path.h"
+
+namespace sim {
+
+namespace {
+
+constexpr u16 file_not_found = 2, path_not_found = 3, invalid_format = 11;
+
+std::string upper(std::string s) {
+  for (char &c : s)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimmed(const std::string &s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && blank(s[b]))
+    ++b;
+  while (e > b && blank(s[e - 1]))
+    --e;
+  return s.substr(b, e - b);
+}
+
+// Where the command's standard output goes: the one it inherited, or the
+// last "> name" / ">> name" of the line.
+struct Output {
+  bool redirected = false, append = false;
+  std::string name;
+};
+
+// Takes the redirections out of line, as DOSBox's shell does: the name
+// runs to a blank or the next "<", ">" or "|"; a "|" ends the command,
+// since the shell runs only the first of a pipe.
+Output take_redirections(std::string *line) {
+  Output out;
+  std::string rest;
+  const std::string &s = *line;
+  std::size_t i = 0;
+  while (i < s.size() && s[i] != '|') {
+    char c = s[i];
+    if (c != '<' && c != '>') {
+      rest += s[i++];
+      continue;
+    }
+    bool append = c == '>' && i + 1 < s.size() && s[i + 1] == '>';
+    i += append ? 2 : 1;
+    while (i < s.size() && blank(s[i]))
+      ++i;
+    std::string name;
+    while (i < s.size() && !blank(s[i]) && s[i] != '<' && s[i] != '>' &&
+           s[i] != '|')
+      name += s[i++];
+    if (c == '>')
+      out = {true, append, name};
+  }
+  *line = rest;
+  return out;
+}
+
+void write_inherited_output(Machine &m, const std::string &bytes) {
+  Stream &s = m.stdout_;
+  if (s.kind == Stream::console)
+    write_console(m, bytes);
+  else if (s.kind == Stream::file && s.host_write)
+    s.host_write(reinterpret_cast<const u8 *>(bytes.data()),
+                 static_cast<u16>(bytes.size()));
+  else if (s.kind == Stream::file)
+    s.bytes.insert(s.bytes.end(), bytes.begin(), bytes.end());
+}
+
+void deliver(Machine &m, const Output &out, const std::string &bytes) {
+  std::string device = upper(out.name.substr(0, out.name.find('.')));
+  if (!out.redirected)
+    write_inherited_output(m, bytes);
+  else if (device == "CON")
+    write_console(m, bytes);
+  else if (device != "NUL") {
+    DosPath p;
+    if (full_path_of(m, out.name, &p) == 0)
+      write_dos_file(m, p, {bytes.begin(), bytes.end()}, out.append);
+  }
+}
+
+void scroll_screen_up(Display &d) {
+  u8 *page = d.memory() + d.page_offset();
+  std::size_t row_bytes = std::size_t{d.columns} * 2;
+  std::size_t rows = d.rows;
+  std::copy(page + row_bytes, page + rows * row_bytes, page);
+  for (std::size_t i = (rows - 1) * row_bytes; i < rows * row_bytes; i += 2) {
+    page[i] = ' ';
+    page[i + 1] = 0x07;
+  }
+}
+
+} // namespace
+
+std::string full_dos_path(const Machine &m, const std::string &path) {
+  DosPath p;
+  return full_path_of(m, path, &p) == 0 ? p.text() : "";
+}
+
+u16 start_program(Machine &m, const std::string &path,
+                  const std::vector<u8> &tail) {
+  DosPath p;
+  if (u16 error = full_path_of(m, path, &p))
+    return error;
+  if (p.text() == "Z:\\COMMAND.COM") {
+    run_interpreter(m, tail);
+    return 0;
+  }
+  auto root = m.drives.find(p.drive);
+  if (root == m.drives.end())
+    return p.names.size() > 1 ? path_not_found : file_not_found;
+  HostFile f = find_host_file(root->second, p.names, m.flavour);
+  if (f.error != 0)
+    return f.error;
+  return f.directory ? file_not_found : invalid_format;
+}
+
+void run_interpreter(Machine &m, const std::vector<u8> &tail) {
+  // The PSP keeps 128 bytes of the tail, and DOSBox's shell reads at most
+  // 126 characters of them: the last of a 127-character tail is lost.
+  std::string line(tail.begin() + 1,
+                   tail.begin() + 1 + std::min<std::size_t>(tail[0], 126));
+  line = trimmed(line.substr(0, line.find_first_of("\r\n")));
+  if (upper(line.substr(0, 2)) != "/C")
+    return;
+  line = line.substr(2);
+  Output out = take_redirections(&line);
+  line = trimmed(line);
+  std::size_t end = line.find_first_of(" \t/=");
+  if (upper(line.substr(0, end)) != "COPY")
+    return;
+  deliver(m, out,
+          copy_files(m, end == std::string::npos ? "" : line.substr(end)));
+}
+
+void write_console(Machine &m, const std::string &bytes) {
+  Display &d = m.display;
+  u8 &row = d.cursor_row[d.page & 7], &column = d.cursor_column[d.page & 7];
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n')
+      column = 0;
+    if (c == '\n')
+      ++row;
+    else if (c != '\r' && c != 0x07) {
+      std::size_t at =
+          d.page_offset() + (std::size_t{row} * d.columns + column) * 2;
+      if (at < d.memory_size())
+        d.memory()[at] = static_cast<u8>(c);
+      if (++column == d.columns) {
+        column = 0;
+        ++row;
+      }
+    }
+    if (row >= d.rows) {
+      scroll_screen_up(d);
+      row = static_cast<u8>(d.rows - 1);
+    }
+  }
+}
+
+bool append_to_file(Machine &m, const std::string &path,
+                    const std::string &bytes) {
+  DosPath p;
+  return full_path_of(m, path, &p) == 0 &&
+         write_dos_file(m, p, {bytes.begin(), bytes.end()}, true);
+}
+
+} // namespace sim

@@ -1,0 +1,172 @@
+// Load-and-execute on the simulated PC: which starts DOS refuses, and what
+// the built-in interpreter's COPY does to the drives, to its standard output
+// and to the screen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "platform/sim/interpreter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<u8> tail_of(const std::string &text) {
+  std::vector<u8> t = {static_cast<u8>(text.size())};
+  t.insert(t.end(), text.begin(), text.end());
+  t.push_back('\r');
+  return t;
+}
+
+std::string file_text(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// B: a diskette with two text files (one with a lower-case host name), a
+// data file and a directory; D: a destination with a FILES directory.
+struct Interpreter : ::testing::Test {
+  fs::path dir;
+  sim::Machine m;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("sim-interpreter-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "b" / "SUB");
+    fs::create_directories(dir / "d" / "files");
+    std::ofstream(dir / "b" / "a.txt") << "first";
+    std::ofstream(dir / "b" / "B.TXT") << "second";
+    std::ofstream(dir / "b" / "C.DAT") << "data";
+    std::ofstream(dir / "b" / "SUB" / "S.TXT") << "below";
+    std::ofstream(dir / "c.com") << "a host file";
+    m.drives['B'] = dir / "b";
+    m.drives['C'] = dir;
+    m.drives['D'] = dir / "d";
+    m.stdout_.kind = sim::Stream::file; // COPY's messages land in bytes
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string run(const std::string &command) {
+    m.stdout_.bytes.clear();
+    sim::run_interpreter(m, tail_of("/C " + command));
+    return {m.stdout_.bytes.begin(), m.stdout_.bytes.end()};
+  }
+  // The DOS names in D:\FILES with their bytes.
+  std::map<std::string, std::string> destination() {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir / "d"))
+      if (e.is_directory())
+        for (const fs::directory_entry &f : fs::directory_iterator(e.path()))
+          files[f.path().filename().string()] = file_text(f.path());
+    return files;
+  }
+};
+
+TEST_F(Interpreter, StartsAreRefusedAsDosRefusesThem) {
+  struct Row {
+    const char *path;
+    u16 error;
+  };
+  constexpr Row rows[] = {
+      {"Z:\\COMMAND.COM", 0},  {"z:\\command.com", 0}, // the built-in one
+      {"Z:\\OTHER.COM", 2},    {"Z:\\DOS\\OTHER.COM", 3},
+      {"C:\\C.COM", 11}, // there, but the machine runs no host files
+      {"C:\\NOSUCH.COM", 2},   {"C:\\NODIR\\C.COM", 3},
+      {"\\COMMAND.COM", 2}, // the root of the current drive, C:
+      {"Q:\\COMMAND.COM", 15},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(sim::start_program(m, r.path, tail_of("/C COPY B:A.TXT D:\\")),
+              r.error)
+        << r.path;
+}
+
+TEST_F(Interpreter, CopiesAsDosboxCopyDoes) {
+  using Files = std::map<std::string, std::string>;
+  struct Row {
+    const char *command;
+    Files copied; // the host names in D:\FILES
+    const char *output;
+  };
+  const Row rows[] = {
+      {"Copy B:A.TXT D:\\FILES /V > NUL", {{"A.TXT", "first"}}, ""},
+      {"COPY B:*.TXT D:\\FILES",
+       {{"A.TXT", "first"}, {"B.TXT", "second"}},
+       " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n"},
+      {"copy b:?.dat d:\\files\\new.bin",
+       {{"NEW.BIN", "data"}},
+       " C.DAT\r\n   1 File(s) copied.\r\n"},
+      {"COPY B:*.TXT D:\\FILES\\ONE.TXT", // the last one wins
+       {{"ONE.TXT", "second"}},
+       " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n"},
+      {"COPY B:SUB D:\\FILES", // a directory copies what it holds
+       {{"S.TXT", "below"}},
+       " S.TXT\r\n   1 File(s) copied.\r\n"},
+      {"COPY B:NOSUCH.TXT D:\\FILES", {}, "File B:NOSUCH.TXT not found.\r\n"},
+      {"COPY B:A.TXT D:\\NODIR\\X",
+       {},
+       "Copy failure : D:\\NODIR\\X.\r\n   0 File(s) copied.\r\n"},
+      {"COPY B: D:\\FILES", {}, "   0 File(s) copied.\r\n"}, // no name
+      {"COPY B:A.TXT Q:\\", {}, "Illegal Path.\r\n"},
+      {"COPY B:C:A.TXT D:\\FILES", {}, "Illegal Path.\r\n"},
+      {"COPY B:A.TXT D:\\FILES /X", {}, "Illegal switch: /X.\r\n"},
+      {"XCOPY B:A.TXT D:\\FILES", {}, ""}, // only COPY is carried out
+  };
+  for (const Row &r : rows) {
+    fs::remove_all(dir / "d" / "files");
+    fs::create_directories(dir / "d" / "files");
+    EXPECT_EQ(run(r.command), r.output) << r.command;
+    EXPECT_EQ(destination(), r.copied) << r.command;
+  }
+}
+
+TEST_F(Interpreter, AFileThatIsThereKeepsItsHostName) {
+  std::ofstream(dir / "d" / "files" / "a.txt") << "old and longer";
+  run("COPY B:A.TXT D:\\FILES > NUL");
+  EXPECT_EQ(destination(),
+            (std::map<std::string, std::string>{{"a.txt", "first"}}));
+}
+
+TEST_F(Interpreter, WithoutADestinationCopiesIntoTheCurrentDirectory) {
+  m.current_drive = 3; // D:
+  m.current_dir[3] = "FILES";
+  run("Copy B:A.TXT  /V > NUL");
+  EXPECT_EQ(file_text(dir / "d" / "files" / "A.TXT"), "first");
+}
+
+TEST_F(Interpreter, OutputGoesWhereTheCommandSendsIt) {
+  run("COPY B:A.TXT D:\\FILES > C:\\LOG.TXT");
+  run("COPY B:B.TXT D:\\FILES >> C:\\LOG.TXT");
+  EXPECT_EQ(file_text(dir / "LOG.TXT"), " A.TXT\r\n   1 File(s) copied.\r\n"
+                                        " B.TXT\r\n   1 File(s) copied.\r\n");
+  EXPECT_TRUE(m.stdout_.bytes.empty());
+  EXPECT_EQ(run("COPY B:A.TXT D:\\FILES > NUL | MORE"), "");
+}
+
+TEST_F(Interpreter, WithoutSlashCTheInterpreterDoesNothing) {
+  sim::run_interpreter(m, tail_of("COPY B:A.TXT D:\\FILES"));
+  EXPECT_TRUE(destination().empty());
+  EXPECT_TRUE(m.stdout_.bytes.empty());
+}
+
+TEST_F(Interpreter, TheConsoleWritesAsTeletypeAndScrollsTheWholeScreen) {
+  sim::Display &d = m.display;
+  d.cursor_row[0] = 24;
+  d.cursor_column[0] = 78;
+  d.colour_memory[24 * 160 + 157] = 0x1E; // the cell "A" goes into
+  sim::write_console(m, "ABC\nD");
+  // "AB" filled the bottom row, "C" wrapped onto a new one, and the line
+  // feed (with no carriage return) scrolled again and began its row anew.
+  EXPECT_EQ(d.row_text(23).substr(78), "AB");
+  EXPECT_EQ(d.row_text(24).substr(0, 2), "C ");
+  EXPECT_EQ(d.row_text(25).substr(0, 2), "D ");
+  EXPECT_EQ(d.cell(23, 79) >> 8, 0x1E); // characters keep the attribute
+  EXPECT_EQ(d.cell(25, 2) >> 8, 0x07);  // new rows are blanks in 07h
+  EXPECT_EQ(d.cursor_row[0], 24);
+  EXPECT_EQ(d.cursor_column[0], 1);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+The command interpreter of the typical run, copied for real.
