@@ -4,11 +4,6 @@
 
 namespace {
 
-// Room for a path while ".." components still have to be taken out of it;
-// only the finished path must keep to full_path_limit.
-constexpr u16 work_limit = 260;
-constexpr u16 most_components = work_limit / 2;
-
 u8 upper(u8 c) { return c >= 'a' && c <= 'z' ? static_cast<u8>(c - 32) : c; }
 
 bool separator(u8 c) { return c == '\\' || c == '/'; }
@@ -23,28 +18,31 @@ bool forbidden(u8 c) {
   return false;
 }
 
-// The path is built one character at a time; each component is checked
-// and shortened to 8.3 as it arrives.
+// The path is built one character at a time at the top of the string
+// space, each component checked and shortened to 8.3 as it arrives. ".."
+// takes back what came before it, so only the finished path must keep to
+// full_path_limit.
 struct Builder {
-  char path[work_limit];
-  u16 length;
-  u16 starts[most_components]; // where each finished component begins
-  u16 components;
-  u16 start; // where the current component begins
-  u16 chars; // characters of the current component seen so far
-  u8 dots;   // a component made of dots alone: how many
+  Text path;
+  u16 components; // finished components, each ended by its separator
+  u16 chars;      // characters of the current component seen so far
+  u8 dots;        // a component made of dots alone: how many
   bool in_extension;
   u8 base, extension;
 };
 
-void put(Builder &b, u8 c) {
-  if (b.length == work_limit)
-    fail();
-  b.path[b.length++] = static_cast<char>(c);
+void put(Builder &b, u8 c) { append_bytes(&b.path, &c, 1); }
+
+// Takes the last finished component and its separator out again.
+void drop_component(Builder &b) {
+  u16 n = static_cast<u16>(b.path.length - 1);
+  while (!separator(b.path.bytes[n - 1]))
+    --n;
+  cut_text(&b.path, n);
+  --b.components;
 }
 
 void begin_component(Builder &b) {
-  b.start = b.length;
   b.chars = b.dots = b.base = b.extension = 0;
   b.in_extension = false;
 }
@@ -91,14 +89,12 @@ void end_component(Builder &b, u8 separator_char) {
   if (b.dots == 2) {
     if (b.components == 0)
       fail();
-    b.length = b.starts[--b.components];
+    drop_component(b);
   } else if (b.dots == 0) {
     if (separator_char == 0)
       return;
     put(b, separator_char);
-    if (b.components == most_components)
-      fail();
-    b.starts[b.components++] = b.start;
+    ++b.components;
   }
   begin_component(b);
 }
@@ -145,8 +141,9 @@ bool unreadable_device_name(Text name) {
 }
 
 void full_path_of(Text name, char (&path)[full_path_limit + 1]) {
-  static Builder b;
-  b = Builder{};
+  TextMark mark = mark_text();
+  Builder b{};
+  b.path = open_text();
   u8 drive;
   if (name.length >= 2 && name.bytes[1] == ':') {
     drive = upper(name.bytes[0]);
@@ -158,15 +155,15 @@ void full_path_of(Text name, char (&path)[full_path_limit + 1]) {
   put(b, ':');
   bool relative = name.length == 0 || !separator(name.bytes[0]);
   put(b, relative ? '\\' : name.bytes[0]);
-  begin_component(b);
   if (relative)
     feed_current_directory(b, drive);
   else
     name = Text{name.bytes + 1, static_cast<u16>(name.length - 1)};
   feed_text(b, name);
   end_component(b, 0);
-  if (b.length > full_path_limit)
+  if (b.path.length > full_path_limit)
     fail();
-  __builtin_memcpy(path, b.path, b.length);
-  path[b.length] = 0;
+  __builtin_memcpy(path, b.path.bytes, b.path.length);
+  path[b.path.length] = 0;
+  release_text(mark);
 }

@@ -37,9 +37,8 @@ void move_right() {
   }
 }
 
+// From past the right edge (column C + 1) one column left is column C.
 void move_left() {
-  if (screen.column > screen.columns)
-    screen.column = screen.columns;
   if (screen.column > 1)
     --screen.column;
   else if (screen.row >= 2 && screen.row <= screen.rows - 1) {

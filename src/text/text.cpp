@@ -122,6 +122,13 @@ bool equal(Text a, Text b) {
          (a.length == 0 || __builtin_memcmp(a.bytes, b.bytes, a.length) == 0);
 }
 
+void cut_text(Text *t, u16 length) {
+  if (t->bytes + t->length != top_byte() || length > t->length)
+    fatal(Fatal::string_space_corrupt);
+  t->length = length;
+  release_text(TextMark{static_cast<u16>(t->bytes + length - string_space)});
+}
+
 Text open_text() { return Text{top_byte(), 0}; }
 
 void append_bytes(Text *t, const u8 *p, u16 n) {

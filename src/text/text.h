@@ -35,6 +35,9 @@ Text join_parts(const Text *parts, u16 count);
 // Appends n bytes to t, which must be the text made last (it grows in
 // place), so that a line can be built from many pieces in one pass.
 void append_bytes(Text *t, const u8 *p, u16 n);
+// Shortens t, which must be the text made last, to length bytes and gives
+// the rest back.
+void cut_text(Text *t, u16 length);
 // An empty text at the top of the string space, ready for append_bytes.
 Text open_text();
 
