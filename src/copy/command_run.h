@@ -4,7 +4,11 @@
 
 #include "text/text.h"
 
-inline constexpr u16 command_limit = 124;
+// The interpreter's tail (length byte, "/C ", command, CR) must fit the
+// 128 bytes that DOS keeps of it in the interpreter's program segment
+// prefix: with a longer command the CR is lost and the interpreter reads
+// on past the command's end.
+inline constexpr u16 command_limit = 123;
 
 // An operation failure when the command is too long or the interpreter
 // cannot be started.

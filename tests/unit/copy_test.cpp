@@ -32,7 +32,7 @@ TEST(CopyLayout, ProgressLinesAndCommandsAsTheyAreBuilt) {
        "    Copying B:             to D:\\FILES", "Copy B: D:\\FILES /V > NUL"},
       {"empty destination", "A.TXT", "B:", "", "    Copying B:A.TXT        to ",
        "Copy B:A.TXT  /V > NUL"},
-      {"124 characters", "FILE.TXT", "B:", long_dest,
+      {"long destination", "FILE.TXT", "B:", long_dest,
        "    Copying B:FILE.TXT     to " + long_dest,
        "Copy B:FILE.TXT " + long_dest + " /V > NUL"},
   };
@@ -156,15 +156,27 @@ TEST_F(CopyTest, RefusedNamesEndTheRunBeforeTheirProgressLine) {
   }
 }
 
-TEST_F(CopyTest, ACommandOver124CharactersFailsAfterItsProgressLine) {
-  sim::Machine m = machine("A.TXT\r\n");
-  m.tail = " B: D:\\" + std::string(124 - 15 - 2 - 5 - 3 + 1, 'X');
-  test::run(m);
-  EXPECT_EQ(m.exit_code, 1);
-  EXPECT_TRUE(m.execs.empty());
-  std::vector<std::string> lines = screen_lines(m);
-  EXPECT_EQ(lines[2].substr(0, 32), "    Copying B:A.TXT        to D:");
-  EXPECT_EQ(lines[3 + lines[2].size() / 80], "Syntax Error.");
+// 123 characters make a tail of 127 bytes with its CR, all that the
+// interpreter's program segment prefix keeps.
+TEST_F(CopyTest, CommandsUpTo123CharactersRun) {
+  for (int length : {123, 124, 125}) {
+    sim::Machine m = machine("A.TXT\r\n");
+    // "Copy B:A.TXT " (13), "D:\" and Xs, " /V > NUL" (9)
+    m.tail = " B: D:\\" + std::string(length - 13 - 3 - 9, 'X');
+    test::run(m);
+    std::vector<std::string> lines = screen_lines(m);
+    EXPECT_EQ(lines[2].substr(0, 32), "    Copying B:A.TXT        to D:");
+    if (length <= 123) {
+      EXPECT_EQ(m.exit_code, 0) << length;
+      ASSERT_EQ(m.execs.size(), 1u) << length;
+      EXPECT_EQ(m.execs[0].tail.size(), 128u) << length;
+      EXPECT_EQ(m.execs[0].tail[0], 126) << length;
+    } else {
+      EXPECT_EQ(m.exit_code, 1) << length;
+      EXPECT_TRUE(m.execs.empty()) << length;
+      EXPECT_EQ(lines[4], "Syntax Error.") << length;
+    }
+  }
 }
 
 TEST_F(CopyTest, ARefusedStartFailsAfterTheMachineIsTakenBack) {
