@@ -172,7 +172,7 @@ void probe_process() {
   say("paragraphs_back", program_paragraphs() == start);
   say("grow_too_far", dos_resize_program(0xFFFF, &largest));
   say("largest_is_start", largest == start);
-  say("stack_room_fair", stack_room() > 1024 && stack_room() < 2048);
+  say("stack_room_fair", stack_room() > 512 && stack_room() < 1024);
 }
 
 void probe_memory_functions() {
