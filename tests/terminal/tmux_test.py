@@ -246,8 +246,11 @@ def case_output_to_file(quildo, probe):
     def log_holds(text):
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
-            with open(log, "rb") as f:
-                got = f.read()
+            try:
+                with open(log, "rb") as f:
+                    got = f.read()
+            except FileNotFoundError:
+                got = b""  # the shell has not made it yet
             skip_without_interpreter(got.decode("cp437"))
             if text in got:
                 return
