@@ -40,7 +40,9 @@ struct Display {
   u8 cursor_row[8] = {}, cursor_column[8] = {};
   u8 border = 0;
   std::array<u8, 0x8000> colour_memory = blank_text_memory<0x8000>(); // B800h
-  std::array<u8, 0x1000> mono_memory = blank_text_memory<0x1000>();   // B000h
+  // B000h: the 32 KB window an EGA or VGA gives mode 7 (an MDA has 4 KB of
+  // it, enough for its one 25-row page).
+  std::array<u8, 0x8000> mono_memory = blank_text_memory<0x8000>();
   int retrace_waits = 0; // cells written with the CGA retrace wait
 
   // The size of one page as the BIOS keeps it at 0040h:004Ch.

@@ -114,7 +114,7 @@ void bios_set_mode(u8 mode) {
   d.cursor_type = d.monochrome() ? 0x0B0C : 0x0607;
   if (clear) {
     if (d.monochrome())
-      d.mono_memory = blank_text_memory<0x1000>();
+      d.mono_memory = blank_text_memory<0x8000>();
     else if (text_mode(d.mode))
       d.colour_memory = blank_text_memory<0x8000>();
     else

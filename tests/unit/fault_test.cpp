@@ -1,0 +1,311 @@
+// Every point where the machine can refuse, tried in turn in a whole run of
+// two diskettes (A.TXT and B.TXT, then C.TXT): what the screen ends with,
+// which files reach the destination, and the exit code. The faults that the
+// other tests already show in a whole run (a critical error opening
+// QUILDO.CFG, a start refused at the first entry, a resize refused at the
+// first command, a broken standard output) are not repeated here.
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A disk list file whose second block begins inside B.TXT's line, so that
+// the read of that block comes after A.TXT was copied.
+std::string first_list() {
+  return std::string(500, 'H') + "\r\nA.TXT\r\nB.TXT\r\n";
+}
+
+// A configuration line whose label has n characters: the first component
+// keeps only its 8.3 part, and ".." takes even that back out of the path.
+std::string long_label_line(std::size_t n) {
+  return std::string(n - 1, 'A') + "\\..\\DISK1.LST";
+}
+
+// An entry line of the column form, n characters long.
+std::string long_entry(std::size_t n) {
+  return "ABCDEFGH TXT" + std::string(n - 12, ' ');
+}
+
+struct Fixture {
+  test::TempDir dir;
+  sim::Machine m;
+  Fixture() {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+      dir.write(std::string("b/") + name, std::string("file ") + name);
+    dir.write("c/QUILDO.CFG", "DISK1.LST\r\nDISK2.LST\r\n");
+    dir.write("c/DISK1.LST", first_list());
+    dir.write("c/DISK2.LST", "header\r\nC.TXT\r\n");
+    fs::create_directories(dir.path / "d/FILES");
+    m.drives = {
+        {'B', dir.path / "b"}, {'C', dir.path / "c"}, {'D', dir.path / "d"}};
+    m.tail = " B: D:\\FILES";
+    m.keys = {0x1C0D, 0x1C0D};
+    // COPY, as far as these runs need it: B:name into D:\FILES.
+    fs::path root = dir.path;
+    m.interpreter = [root](const std::string &, const std::vector<u8> &tail,
+                           sim::Machine &) {
+      std::istringstream words(std::string(tail.begin() + 4, tail.end() - 1));
+      std::string copy, source, destination;
+      words >> copy >> source >> destination;
+      if (copy == "Copy" && source.rfind("B:", 0) == 0 &&
+          destination == "D:\\FILES" &&
+          fs::exists(root / "b" / source.substr(2)))
+        fs::copy_file(root / "b" / source.substr(2),
+                      root / "d/FILES" / source.substr(2));
+      return u16{0};
+    };
+  }
+  std::vector<std::string> copied() const {
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir.path / "d/FILES"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// The screen's rows with something on them, trailing blanks cut.
+std::vector<std::string> written_rows(const sim::Machine &m) {
+  std::vector<std::string> rows;
+  for (const std::string &r : test::screen_lines(m))
+    if (!r.empty())
+      rows.push_back(r);
+  return rows;
+}
+
+std::vector<std::string> usage_after(std::vector<std::string> rows) {
+  for (const std::string &u : test::usage_lines())
+    rows.push_back(u);
+  return rows;
+}
+
+const std::string prompt1 =
+    "Insert DISK1 in Drive B: and Press a key when ready.";
+const std::string prompt2 =
+    "Insert DISK2 in Drive B: and Press a key when ready.";
+const std::string quits = "<ESC> Quits.";
+const std::string copying_a = "    Copying B:A.TXT        to D:\\FILES";
+const std::string copying_b = "    Copying B:B.TXT        to D:\\FILES";
+const std::string copying_c = "    Copying B:C.TXT        to D:\\FILES";
+
+TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
+  struct Row {
+    const char *name;
+    void (*inject)(Fixture &);
+    int exit_code;
+    std::vector<std::string> screen_end; // the last rows written
+    std::vector<std::string> copied;
+  };
+  const std::vector<std::string> all = {"A.TXT", "B.TXT", "C.TXT"};
+  const std::vector<std::string> first = {"A.TXT"};
+  const std::vector<std::string> disk1 = {"A.TXT", "B.TXT"};
+  const std::vector<std::string> none;
+  const std::vector<std::string> ended_diskette1 = {prompt1, quits, copying_a,
+                                                    copying_b};
+  const std::vector<std::string> complete = {
+      prompt1, quits, copying_a, copying_b, prompt2, quits, copying_c};
+  const Row rows[] = {
+      // Opens: 1 QUILDO.CFG, 2 DISK1.LST, 3 DISK2.LST.
+      {"critical error opening the first list",
+       [](Fixture &f) {
+         f.m.faults.push_back({"open", 2, 0x53});
+       },
+       1, usage_after({}), none},
+      {"critical error opening the second list",
+       [](Fixture &f) {
+         f.m.faults.push_back({"open", 3, 0x53});
+       },
+       1, usage_after(ended_diskette1), disk1},
+      // Reads: 1 QUILDO.CFG, 2 and 3 the blocks of DISK1.LST.
+      {"critical error reading QUILDO.CFG",
+       [](Fixture &f) {
+         f.m.faults.push_back({"read", 1, 0x53});
+       },
+       1, usage_after({}), none},
+      {"critical error reading mid-file",
+       [](Fixture &f) {
+         f.m.faults.push_back({"read", 3, 0x53});
+       },
+       1, usage_after({prompt1, quits, copying_a}), first},
+      {"read refused mid-file",
+       [](Fixture &f) {
+         f.m.faults.push_back({"read", 3, 5});
+       },
+       1, usage_after({prompt1, quits, copying_a}), first},
+      // Closes: 1 DISK1.LST, 2 DISK2.LST, 3 QUILDO.CFG.
+      {"critical error closing the first list",
+       [](Fixture &f) {
+         f.m.faults.push_back({"close", 1, 0x53});
+       },
+       1, usage_after(ended_diskette1), disk1},
+      {"critical error closing QUILDO.CFG",
+       [](Fixture &f) {
+         f.m.faults.push_back({"close", 3, 0x53});
+       },
+       1, usage_after(complete), all},
+      // The start of the interpreter, refused at the second entry.
+      {"start refused: file not found",
+       [](Fixture &f) {
+         f.m.faults.push_back({"exec", 2, 2});
+       },
+       1, usage_after({prompt1, quits, copying_a, copying_b}), first},
+      {"start refused: path not found",
+       [](Fixture &f) {
+         f.m.faults.push_back({"exec", 2, 3});
+       },
+       1, usage_after({prompt1, quits, copying_a, copying_b}), first},
+      {"start refused: access denied",
+       [](Fixture &f) {
+         f.m.faults.push_back({"exec", 2, 5});
+       },
+       1, usage_after({prompt1, quits, copying_a, copying_b}), first},
+      {"start refused: not enough memory",
+       [](Fixture &f) {
+         f.m.faults.push_back({"exec", 2, 8});
+       },
+       1, usage_after({prompt1, quits, copying_a, copying_b}), first},
+      {"start refused: invalid format",
+       [](Fixture &f) {
+         f.m.faults.push_back({"exec", 2, 11});
+       },
+       1, usage_after({prompt1, quits, copying_a, copying_b}), first},
+      // Resizes: 1 and 2 around the first command, 3 and 4 the second.
+      {"memory not given back for want of memory: the run goes on",
+       [](Fixture &f) {
+         f.m.faults.push_back({"resize", 1, 8});
+       },
+       0, complete, all},
+      {"memory taken back at the largest size DOS offers",
+       [](Fixture &f) {
+         f.m.faults.push_back({"resize", 2, 8});
+       },
+       0, complete, all},
+      {"memory not taken back even at the largest size",
+       [](Fixture &f) {
+         f.m.faults.push_back({"resize", 2, 8});
+         f.m.faults.push_back({"resize", 3, 8});
+       },
+       1, usage_after({prompt1, quits, copying_a}), first},
+      {"memory given back refused, arena damaged, at the second command",
+       [](Fixture &f) {
+         f.m.faults.push_back({"resize", 3, 7});
+       },
+       1,
+       {prompt1, quits, copying_a, copying_b, "DOS memory-arena error",
+        "Hit any key to return to system"},
+       first},
+      {"memory taken back refused with another error, second command",
+       [](Fixture &f) {
+         f.m.faults.push_back({"resize", 4, 9});
+       },
+       1,
+       {prompt1, quits, copying_a, copying_b, "Far heap corrupt",
+        "Hit any key to return to system"},
+       disk1},
+      {"memory taken back holds only the texts in use",
+       [](Fixture &f) {
+         f.m.interpreter = [copy = f.m.interpreter](const std::string &path,
+                                                    const std::vector<u8> &tail,
+                                                    sim::Machine &pc) {
+           pc.free_paragraphs = 0; // a resident program took all the rest
+           return copy(path, tail, pc);
+         };
+       },
+       1, usage_after({prompt1, quits, copying_a}), first},
+      // A full disk behind standard output: every byte lost, the run goes on
+      // (the machine refuses the writes; it has no short write).
+      {"standard output on a full disk",
+       [](Fixture &f) {
+         f.m.stdout_.kind = sim::Stream::file;
+         for (int i = 1; i <= 400; ++i)
+           f.m.faults.push_back({"write", i, 5});
+       },
+       0,
+       {},
+       all},
+  };
+  for (const Row &r : rows) {
+    Fixture f;
+    r.inject(f);
+    test::run(f.m);
+    EXPECT_EQ(f.m.exit_code, r.exit_code) << r.name;
+    std::vector<std::string> screen = written_rows(f.m);
+    std::size_t n = r.screen_end.size();
+    ASSERT_GE(screen.size(), n) << r.name;
+    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(n),
+                                       screen.end()),
+              r.screen_end)
+        << r.name;
+    EXPECT_EQ(f.copied(), r.copied) << r.name;
+    EXPECT_FALSE(f.m.critical_errors_taken) << r.name;
+  }
+}
+
+// The string space runs out at each place that makes text, with lines long
+// enough to fill it: the configuration line's label is kept while its
+// diskette is walked, and the entry line beside it. Every such failure ends
+// in the usage text with nothing of the text being made written. The last
+// row is the boundary: 30 bytes shorter, the same entry is copied.
+TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
+  struct Row {
+    const char *name;
+    std::string configuration, list;
+    int exit_code;
+    std::string last_row; // the row above the usage text, when it failed
+  };
+  // Of the 36,864 bytes of string space, the command text takes 11, the
+  // label (kept) 18,000 or 18,500, the entry line the rest.
+  const Row rows[] = {
+      {"the header line beside a long configuration line",
+       long_label_line(18000) + "\r\n", std::string(18900, 'H') + "\r\n", 1,
+       ""},
+      {"the prompt line for a label of 18,500 characters",
+       long_label_line(18500) + "\r\n", "header\r\nA.TXT\r\n", 1, ""},
+      {"an entry line beside a label of 18,000 characters",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18900) + "\r\n", 1, quits},
+      {"the entry name of an 18,850-character entry line",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18850) + "\r\n", 1, quits},
+      {"the progress line of an 18,830-character entry line",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18830) + "\r\n", 1, quits},
+      {"an 18,800-character entry line still fits",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18800) + "\r\n", 0,
+       "    Copying B:ABCDEFGH.TXT to D:\\FILES"},
+  };
+  for (const Row &r : rows) {
+    Fixture f;
+    f.dir.write("c/QUILDO.CFG", r.configuration);
+    f.dir.write("c/DISK1.LST", r.list);
+    test::run(f.m);
+    EXPECT_EQ(f.m.exit_code, r.exit_code) << r.name;
+    // The long name itself is a good one: its list was opened.
+    EXPECT_NE(std::find(f.m.calls.begin(), f.m.calls.end(),
+                        "open C:\\DISK1.LST 40 -> 6"),
+              f.m.calls.end())
+        << r.name;
+    std::vector<std::string> screen = written_rows(f.m);
+    if (r.exit_code == 0) {
+      ASSERT_FALSE(screen.empty()) << r.name;
+      EXPECT_EQ(screen.back(), r.last_row) << r.name;
+      continue;
+    }
+    ASSERT_GE(screen.size(), 4u) << r.name;
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 4, screen.end()),
+              test::usage_lines())
+        << r.name;
+    std::string above = screen.size() > 4 ? screen[screen.size() - 5] : "";
+    EXPECT_EQ(above, r.last_row) << r.name;
+  }
+}
+
+} // namespace
