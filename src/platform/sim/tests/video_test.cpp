@@ -98,7 +98,7 @@ TEST(DisplayWrites, OutsideTheMemoryStopTheRunLoudly) {
   };
   constexpr Row rows[] = {
       {0xB800, 0x7FFE, 1, true},  {0xB800, 0x7FFE, 2, false},
-      {0xB000, 0x0FFE, 1, true},  {0xB000, 0x1000, 1, false},
+      {0xB000, 0x7FFE, 1, true},  {0xB000, 0x8000, 1, false},
       {0xA000, 0x0000, 1, false}, {0xB800, 0x0001, 1, false},
   };
   static Row row;
