@@ -24,7 +24,7 @@ const CommandLine command_lines[] = {
     {"B:", "D:\\FILES"},
     {"A:\\SAVE\\", "C:\\"},
     {"B:", ""},
-    {"B:", "D:\\" // a command of 124 characters for a 13-character name
+    {"B:", "D:\\" // 123 characters for a 12-character name; one more is refused
            "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD"
            "DDDDDDDDDDDDDDDDDDDDDDDDDDD"},
 };
