@@ -1,0 +1,98 @@
+// SCRTIME rounds: writes rounds screens of 23 full-width lines with the
+// program's line writer, first lines that go into display memory as one
+// block, then the same lines with a 01h at the front, which sends them
+// character by character; the BIOS ticks of each go to C:\SCRTIME.TXT as
+// "block <ticks> <lines>" and "character <ticks> <lines>".
+#include "console/console.h"
+#include "console/screen.h"
+#include "run/ending.h"
+#include "run/failure.h"
+#include "text/text.h"
+#include "tool.h"
+
+namespace {
+
+constexpr u8 line_length = 80;
+constexpr u8 lines_per_screen = 23;
+
+u8 line[line_length];
+
+u32 tick_count() {
+  asm volatile("cli");
+  u32 low = far_word(bios_data_segment, 0x6C);
+  u32 high = far_word(bios_data_segment, 0x6E);
+  asm volatile("sti");
+  return high << 16 | low;
+}
+
+u16 rounds_asked() {
+  char word[8];
+  if (!first_word(word, sizeof word))
+    return 20;
+  u16 n = 0;
+  for (char *p = word; *p >= '0' && *p <= '9'; ++p)
+    n = static_cast<u16>(n * 10 + (*p - '0'));
+  return n == 0 ? u16{20} : n;
+}
+
+// The model's row goes back to 1 instead of a clear, so that only the
+// lines are timed and none of them scrolls.
+u32 ticks_for_screens(u16 rounds) {
+  Text t{line, line_length};
+  u32 start = tick_count();
+  for (u16 r = 0; r < rounds; ++r) {
+    screen.row = 1;
+    for (u8 i = 0; i < lines_per_screen; ++i)
+      write_line(t);
+  }
+  return tick_count() - start;
+}
+
+u16 put_decimal(u32 n, char *out) {
+  char digits[10];
+  u16 count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (u16 i = 0; i < count; ++i)
+    out[i] = digits[count - 1 - i];
+  return count;
+}
+
+u16 put_result(char *out, const char *name, u32 ticks, u32 lines) {
+  u16 n = 0;
+  while (*name)
+    out[n++] = *name++;
+  out[n++] = ' ';
+  n = static_cast<u16>(n + put_decimal(ticks, out + n));
+  out[n++] = ' ';
+  n = static_cast<u16>(n + put_decimal(lines, out + n));
+  out[n++] = '\r';
+  out[n++] = '\n';
+  return n;
+}
+
+} // namespace
+
+void program_entry() {
+  start_failure_handling();
+  start_string_space();
+  start_console();
+  clear_screen();
+  u16 rounds = rounds_asked();
+  for (u8 i = 0; i < line_length; ++i)
+    line[i] = static_cast<u8>('A' + i % 26);
+  u32 block = ticks_for_screens(rounds);
+  line[0] = 0x01;
+  u32 character = ticks_for_screens(rounds);
+  u32 lines = u32{rounds} * lines_per_screen;
+  char text[64];
+  u16 n = put_result(text, "block", block, lines);
+  n = static_cast<u16>(n + put_result(text + n, "character", character, lines));
+  u16 handle = 0, count = 0;
+  if (create_file("C:\\SCRTIME.TXT", &handle) != 0 ||
+      dos_write(handle, text, n, &count) != 0 || dos_close(handle) != 0)
+    leave_program(1);
+  leave_program(0);
+}
