@@ -1,6 +1,7 @@
 // Load-and-execute on the simulated PC: which starts DOS refuses, and what
 // the built-in interpreter's COPY does to the drives, to its standard output
 // and to the screen.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,10 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Length byte, text, CR. (Sized first: GCC 12 at -O3 takes an insert after
+// a one-byte start for a write out of bounds.)
 std::vector<u8> tail_of(const std::string &text) {
-  std::vector<u8> t = {static_cast<u8>(text.size())};
-  t.insert(t.end(), text.begin(), text.end());
-  t.push_back('\r');
+  std::vector<u8> t(text.size() + 2);
+  t[0] = static_cast<u8>(text.size());
+  std::copy(text.begin(), text.end(), t.begin() + 1);
+  t.back() = '\r';
   return t;
 }
 
