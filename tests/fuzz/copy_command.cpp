@@ -36,22 +36,6 @@ bool plain_name_character(char c) {
          std::strchr(" \t,;=+/\"<>|", c) == nullptr;
 }
 
-// The words of a command as the interpreter splits it.
-std::vector<std::string> words_of(const std::string &command) {
-  std::vector<std::string> words(1);
-  for (char c : command) {
-    if (c == ' ' || c == '\t') {
-      if (!words.back().empty())
-        words.emplace_back();
-    } else {
-      words.back() += c;
-    }
-  }
-  if (words.back().empty())
-    words.pop_back();
-  return words;
-}
-
 void check_command(const std::string &tail, const CommandLine &cl,
                    const std::string &name) {
   std::size_t length = static_cast<unsigned char>(tail[0]);
@@ -67,11 +51,11 @@ void check_command(const std::string &tail, const CommandLine &cl,
     FUZZ_CHECK(plain_name_character(c),
                "the name " + fuzz::shown(name) + " is no plain name");
   std::vector<std::string> expected = {"Copy", cl.source + trimmed};
-  for (const std::string &w : words_of(cl.destination))
+  for (const std::string &w : fuzz::words_of(cl.destination))
     expected.push_back(w);
   for (const char *w : {"/V", ">", "NUL"})
     expected.push_back(w);
-  FUZZ_CHECK(words_of(command) == expected,
+  FUZZ_CHECK(fuzz::words_of(command) == expected,
              "the command's words differ: " + fuzz::shown(command));
   FUZZ_CHECK(command.find_first_of("<>|") == command.size() - 5,
              "a redirection or pipe of the name's making: " +

@@ -95,4 +95,19 @@ std::string shown(const std::string &bytes) {
   return s;
 }
 
+std::vector<std::string> words_of(const std::string &command) {
+  std::vector<std::string> words(1);
+  for (char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!words.back().empty())
+        words.emplace_back();
+    } else {
+      words.back() += c;
+    }
+  }
+  if (words.back().empty())
+    words.pop_back();
+  return words;
+}
+
 } // namespace fuzz

@@ -61,4 +61,7 @@ std::vector<std::string> parts_of(const u8 *data, std::size_t size,
 // A readable form of bytes for messages.
 std::string shown(const std::string &bytes);
 
+// The words of a command as the interpreter splits it (blanks and tabs).
+std::vector<std::string> words_of(const std::string &command);
+
 } // namespace fuzz

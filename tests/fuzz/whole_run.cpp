@@ -53,21 +53,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::vector<std::string> words_of(const std::string &command) {
-  std::vector<std::string> words(1);
-  for (char c : command) {
-    if (c == ' ' || c == '\t') {
-      if (!words.back().empty())
-        words.emplace_back();
-    } else {
-      words.back() += c;
-    }
-  }
-  if (words.back().empty())
-    words.pop_back();
-  return words;
-}
-
 bool matches(const std::string &pattern, const std::string &name) {
   if (pattern.empty())
     return name.empty();
@@ -107,7 +92,7 @@ u16 interpreter(const std::string &, const std::vector<u8> &tail,
   for (char c : text)
     FUZZ_CHECK(static_cast<u8>(c) >= 0x20,
                "a control byte reached the interpreter: " + fuzz::shown(text));
-  std::vector<std::string> words = words_of(text);
+  std::vector<std::string> words = fuzz::words_of(text);
   const CommandLine &cl = *run.command_line;
   FUZZ_CHECK(words.size() == 6 && words[0] == "Copy" &&
                  words[2] == cl.destination && words[3] == "/V" &&
