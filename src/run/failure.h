@@ -4,8 +4,8 @@
 
 #include "platform/pc.h"
 
-// Raises an operation failure: to the trap while it is armed, else the run
-// ends at once with the failure exit code.
+// Raises an operation failure: to the trap while it is armed; once the trap
+// is taken, the run ends with the diagnostic of an untrapped failure.
 [[noreturn]] void fail();
 
 // The failures that the trap does not take: each ends the run at once with

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/pc.h"
-#include "text/text.h"
 
 // Exit codes: the whole catalogue walked, a failure, the user quit.
 inline constexpr u8 exit_complete = 0;
