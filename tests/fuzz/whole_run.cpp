@@ -150,8 +150,15 @@ void check_usage_text(const sim::Machine &m) {
     for (int i = 0; i < 4; ++i) {
       std::string row = m.display.row_text(below - 4 + i);
       row.erase(row.find_last_not_of(' ') + 1);
-      FUZZ_CHECK(row == usage[i], "usage line " + std::to_string(i + 1) +
-                                      " reads " + fuzz::shown(row));
+      // An interpreter that left the cursor mid-row starts the first line
+      // there when it fits the rest of the row.
+      std::string want = usage[i];
+      bool right = i == 0 ? row.size() >= want.size() &&
+                                row.compare(row.size() - want.size(),
+                                            want.size(), want) == 0
+                          : row == want;
+      FUZZ_CHECK(right, "usage line " + std::to_string(i + 1) + " reads " +
+                            fuzz::shown(row));
     }
   }
 }
