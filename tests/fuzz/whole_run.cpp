@@ -150,13 +150,16 @@ void check_usage_text(const sim::Machine &m) {
     for (int i = 0; i < 4; ++i) {
       std::string row = m.display.row_text(below - 4 + i);
       row.erase(row.find_last_not_of(' ') + 1);
-      // An interpreter that left the cursor mid-row starts the first line
-      // there when it fits the rest of the row.
+      // Lines write only their own cells. Where the interpreter moved the
+      // cursor, earlier text may stand around the usage text: the first
+      // line may start mid-row where it fits the rest of the row, and every
+      // line may leave older text behind it. Otherwise the rows hold the
+      // usage text alone.
       std::string want = usage[i];
-      bool right = i == 0 ? row.size() >= want.size() &&
-                                row.compare(row.size() - want.size(),
-                                            want.size(), want) == 0
-                          : row == want;
+      std::size_t at = row.find(want);
+      bool right = !run.move_cursor ? row == want
+                   : i == 0         ? at != std::string::npos
+                                    : at == 0;
       FUZZ_CHECK(right, "usage line " + std::to_string(i + 1) + " reads " +
                             fuzz::shown(row));
     }
