@@ -8,7 +8,7 @@
 #include "run/ending.h"
 #include "run/failure.h"
 #include "text/text.h"
-#include "tool.h"
+#include "timing.h"
 
 namespace {
 
@@ -16,14 +16,6 @@ constexpr u8 line_length = 80;
 constexpr u8 lines_per_screen = 23;
 
 u8 line[line_length];
-
-u32 tick_count() {
-  asm volatile("cli");
-  u32 low = far_word(bios_data_segment, 0x6C);
-  u32 high = far_word(bios_data_segment, 0x6E);
-  asm volatile("sti");
-  return high << 16 | low;
-}
 
 u16 rounds_asked() {
   char word[8];
@@ -46,18 +38,6 @@ u32 ticks_for_screens(u16 rounds) {
       write_line(t);
   }
   return tick_count() - start;
-}
-
-u16 put_decimal(u32 n, char *out) {
-  char digits[10];
-  u16 count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  for (u16 i = 0; i < count; ++i)
-    out[i] = digits[count - 1 - i];
-  return count;
 }
 
 u16 put_result(char *out, const char *name, u32 ticks, u32 lines) {
