@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/failure.h"
+#include "support/raises_failure.h"
 #include "text/text.h"
 
 namespace fuzz {
@@ -25,16 +26,7 @@ namespace fuzz {
       ::fuzz::broken(what);                                                    \
   } while (0)
 
-// Calls f with the failure trap armed: true when f raised a failure. f must
-// hold no object that needs a destructor (the failure jumps over it).
-template <class F> bool raises_failure(F &&f) {
-  if (__builtin_setjmp(trap_buffer))
-    return true;
-  trap_armed = true;
-  f();
-  trap_armed = false;
-  return false;
-}
+using test::raises_failure;
 
 // A text of the string space holding s.
 Text text_of(const std::string &s);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/sim/machine.h"
-#include "run/failure.h"
+#include "support/raises_failure.h"
 #include "text/text.h"
 
 namespace test {
@@ -27,17 +27,6 @@ sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 
 // Runs the program on m; a test fails when the program misused the machine.
 void run(sim::Machine &m);
-
-// Calls f with the failure trap armed: true when f raised a failure. f must
-// hold no object that needs a destructor (the failure jumps over it).
-template <class F> bool raises_failure(F &&f) {
-  if (__builtin_setjmp(trap_buffer))
-    return true;
-  trap_armed = true;
-  f();
-  trap_armed = false;
-  return false;
-}
 
 Text text(const std::string &s); // bytes copied into the string space
 std::string str(Text t);
