@@ -2,19 +2,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include "support/command_tail.h"
 #include "testcmd.h"
 
 namespace {
 
-// Length byte, text, CR. (Sized first: GCC 12 at -O3 takes an insert after
-// a one-byte start for a write out of bounds.)
-std::vector<u8> tail_of(const std::string &text) {
-  std::vector<u8> t(text.size() + 2);
-  t[0] = static_cast<u8>(text.size());
-  std::copy(text.begin(), text.end(), t.begin() + 1);
-  t.back() = '\r';
-  return t;
-}
+using test::tail_of;
 
 TEST(Testcmd, HandsOnTheTailWithoutTheVerifySwitch) {
   struct Row {
