@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal/glyphs.h"
+#include "native/glyphs.h"
 
 using terminal::glyph_of;
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "platform/terminal/host_machine.h"
+#include "native/host_machine.h"
 
 namespace fs = std::filesystem;
 

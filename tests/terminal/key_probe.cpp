@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/pc.h"
-#include "platform/terminal/host_session.h"
+#include "native/host_session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
-#include "platform/terminal/key_table.h"
+#include "native/key_table.h"
 
 using terminal::alt;
 using terminal::ctrl;

@@ -1,4 +1,4 @@
-#include "platform/terminal/colours.h"
+#include "native/colours.h"
 
 namespace terminal {
 

@@ -1,9 +1,9 @@
-#include "platform/terminal/host_streams.h"
+#include "native/host_streams.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-#include "platform/terminal/signals.h"
+#include "native/signals.h"
 
 namespace terminal {
 

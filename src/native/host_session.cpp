@@ -1,4 +1,4 @@
-#include "platform/terminal/host_session.h"
+#include "native/host_session.h"
 
 #include <clocale>
 #include <csignal>
@@ -6,10 +6,10 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/terminal/host_machine.h"
-#include "platform/terminal/host_streams.h"
-#include "platform/terminal/signals.h"
-#include "platform/terminal/terminal.h"
+#include "native/host_machine.h"
+#include "native/host_streams.h"
+#include "native/signals.h"
+#include "native/terminal.h"
 
 extern char **environ;
 

@@ -1,5 +1,5 @@
 // quildo: the program on a simulated PC, on this terminal and file system.
-#include "platform/terminal/host_session.h"
+#include "native/host_session.h"
 #include "run/run.h"
 
 int main(int argc, char **argv) {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "platform/terminal/colours.h"
-#include "platform/terminal/glyphs.h"
-#include "platform/terminal/terminal_state.h"
-#include "platform/terminal/terminfo.h"
+#include "native/colours.h"
+#include "native/glyphs.h"
+#include "native/terminal_state.h"
+#include "native/terminfo.h"
 
 namespace terminal {
 

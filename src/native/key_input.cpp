@@ -1,9 +1,9 @@
 // Keys from the terminal into the BIOS type-ahead buffer. Alt reaches a
 // terminal program as ESC before the key, so an ESC with a key right
 // behind it is that key with Alt.
-#include "platform/terminal/glyphs.h"
-#include "platform/terminal/terminal_state.h"
-#include "platform/terminal/terminfo.h"
+#include "native/glyphs.h"
+#include "native/terminal_state.h"
+#include "native/terminfo.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/glyphs.h"
+#include "native/glyphs.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/key_table.h"
+#include "native/key_table.h"
 
 #include <curses.h>
 

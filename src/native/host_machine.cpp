@@ -1,4 +1,4 @@
-#include "platform/terminal/host_machine.h"
+#include "native/host_machine.h"
 
 #include <system_error>
 

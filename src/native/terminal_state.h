@@ -11,7 +11,7 @@
 #include <curses.h>
 
 #include "platform/sim/machine.h"
-#include "platform/terminal/key_table.h"
+#include "native/key_table.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/signals.h"
+#include "native/signals.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // restores the modes on the normal path; the emergency path has the saved
 // modes and the bytes that leave the screen mode ready beforehand, since a
 // signal handler may not call the library.
-#include "platform/terminal/terminal.h"
+#include "native/terminal.h"
 
 #include <clocale>
 #include <cstdio>
@@ -11,10 +11,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/terminal/host_machine.h"
-#include "platform/terminal/signals.h"
-#include "platform/terminal/terminal_state.h"
-#include "platform/terminal/terminfo.h"
+#include "native/host_machine.h"
+#include "native/signals.h"
+#include "native/terminal_state.h"
+#include "native/terminfo.h"
 
 namespace terminal {
 
