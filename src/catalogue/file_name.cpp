@@ -1,6 +1,6 @@
 #include "catalogue/file_name.h"
 
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "catalogue/line_input.h"
 
 #include "catalogue/file_name.h"
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // per byte when standard output is redirected.
 #include "console/console.h"
 #include "console/screen.h"
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
 #include "console/console.h"
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 Screen screen;
 

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "run/ending.h"
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 namespace {
 

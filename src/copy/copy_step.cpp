@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "copy/command_run.h"
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 namespace {
 

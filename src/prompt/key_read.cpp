@@ -1,7 +1,7 @@
 #include "prompt/key_read.h"
 
 #include "console/console.h"
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 #include "run/run.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "run/command_line.h"
 
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 
 namespace {
 constexpr u16 tail_size = 127;

@@ -5,17 +5,7 @@
 #include "run/ending.h"
 #include "text/text.h"
 
-void *trap_buffer[5];
-bool trap_armed;
-
 namespace {
-
-// A failure while a diagnostic is being written ends the run without more
-// output, so a failing device cannot loop.
-bool diagnosing;
-
-// Below this many bytes of stack the program stops before it runs out.
-constexpr u16 stack_margin = 256;
 
 Text message_of(Fatal which) {
   switch (which) {
@@ -28,6 +18,7 @@ Text message_of(Fatal which) {
   case Fatal::memory_refused:
     return "Far heap corrupt"_t;
   case Fatal::untrapped_failure:
+  case Fatal::during_diagnostic:
     break;
   }
   return "Operation failed while ending the run"_t;
@@ -35,32 +26,12 @@ Text message_of(Fatal which) {
 
 } // namespace
 
-void fail() {
-  if (trap_armed) {
-    trap_armed = false;
-    __builtin_longjmp(trap_buffer, 1);
+void end_after_fatal(Fatal which) {
+  if (which != Fatal::during_diagnostic) {
+    write_blank_line();
+    write_line(message_of(which));
+    write_line("Hit any key to return to system"_t);
+    close_all_inputs();
   }
-  fatal(Fatal::untrapped_failure);
-}
-
-void fatal(Fatal which) {
-  trap_armed = false;
-  if (diagnosing)
-    leave_program(exit_failed);
-  diagnosing = true;
-  write_blank_line();
-  write_line(message_of(which));
-  write_line("Hit any key to return to system"_t);
-  close_all_inputs();
   leave_program(exit_failed);
-}
-
-void check_stack() {
-  if (!diagnosing && stack_room() < stack_margin)
-    fatal(Fatal::out_of_stack);
-}
-
-void start_failure_handling() {
-  trap_armed = false;
-  diagnosing = false;
 }

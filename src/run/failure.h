@@ -1,30 +1,13 @@
-// The one failure trap. An operation failure jumps straight back to the frame
-// that armed the trap; nothing in between may need a destructor.
+// The run's side of the failure trap: how a fatal failure ends the run.
 #pragma once
 
-#include "platform/pc.h"
+#include "trap/failure_trap.h"
 
-// Raises an operation failure: to the trap while it is armed; once the trap
-// is taken, the run ends with the diagnostic of an untrapped failure.
-[[noreturn]] void fail();
+// Writes the diagnostic line of which, closes the inputs, gives the machine
+// back and ends the program.
+[[noreturn]] void end_after_fatal(Fatal which);
 
-// The failures that the trap does not take: each ends the run at once with
-// its diagnostic line.
-enum class Fatal : u8 {
-  out_of_stack,
-  string_space_corrupt,
-  memory_arena_damaged,
-  memory_refused,
-  untrapped_failure, // an operation failure after the trap was taken
-};
-[[noreturn]] void fatal(Fatal which);
-
-// Raises the stack diagnostic when less than a safe margin is left.
-void check_stack();
-
-// Nothing armed, no diagnostic under way.
-void start_failure_handling();
-
-// The jump buffer of __builtin_setjmp, and whether a failure lands there.
-extern void *trap_buffer[5];
-extern bool trap_armed;
+// Starts the trap (nothing armed) with the run's ending for fatal failures.
+[[gnu::always_inline]] inline void start_failure_handling() {
+  start_trap(end_after_fatal);
+}

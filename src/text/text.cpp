@@ -1,6 +1,6 @@
 #include "text/text.h"
 
-#include "run/failure.h"
+#include "trap/failure_trap.h"
 #include "text/string_space.h"
 
 namespace {

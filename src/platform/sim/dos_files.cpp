@@ -252,7 +252,7 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
     *handle = number;
   }
   log_call(line + result(error, number));
-  return error;
+  return answer("open", path, error);
 }
 
 u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {

@@ -179,7 +179,7 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
     error = m.interpreter ? m.interpreter(e.path, e.tail, m)
                           : start_program(m, e.path, e.tail);
   log_call(line + (error ? " -> error " + std::to_string(error) : " -> ok"));
-  return error;
+  return answer("exec", e.path, error);
 }
 
 const u8 *command_tail() { return machine().psp_tail.data(); }

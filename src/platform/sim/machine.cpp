@@ -68,6 +68,12 @@ void log_call(const std::string &line) {
     m.calls.push_back(line);
 }
 
+u16 answer(const char *call, const std::string &path, u16 error) {
+  if (error)
+    machine().last_refusal = Machine::Refusal{call, path, error};
+  return error;
+}
+
 std::string hex(unsigned value, int digits) {
   char s[16];
   std::snprintf(s, sizeof s, "%0*X", digits, value);
@@ -103,6 +109,7 @@ void run(Machine &m, void (*entry)()) {
   attach(m);
   m.exit_code.reset();
   m.ended_without_code = false;
+  m.last_refusal.reset();
   running = true;
   if (setjmp(run_end) == 0) {
     entry();

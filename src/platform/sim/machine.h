@@ -163,6 +163,14 @@ struct Machine {
   // Set when the program waited for a key that can never come; the run then
   // ends as if with exit code 255.
   std::string key_ran_out_message;
+  // The last open or load-and-execute the machine refused: the call, the
+  // DOS path it named and the DOS error. A front end says from it what
+  // failed when the run ends with the usage text.
+  struct Refusal {
+    std::string call, path;
+    u16 error = 0;
+  };
+  std::optional<Refusal> last_refusal;
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;

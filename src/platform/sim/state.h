@@ -15,6 +15,9 @@ Machine &machine();
 u16 injected_fault(const char *kind);
 
 void log_call(const std::string &line);
+// The answer of a call that names a path: error, kept as the machine's last
+// refusal when it is one.
+u16 answer(const char *call, const std::string &path, u16 error);
 std::string hex(unsigned value, int digits = 2);
 
 // Ends the program's run with code, as dos_exit does. Outside a run there is
