@@ -55,7 +55,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   static sim::Machine m; // the crash path and the hooks outlive no frame
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
-  m.drives = drives_of(environment, cwd);
+  for (const auto &[letter, folder] : drives_of(environment, cwd))
+    m.drives[letter] = folder;
   connect_streams(m);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
