@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "scenario.h"
+#include "support/quildo_program.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "sim-scenario: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
-  sim::run(m);
+  sim::run(m, quildo_program);
   bool written = scenario::write_results(s, m, work, out, &error);
   fs::remove_all(work, ec);
   if (!written) {
