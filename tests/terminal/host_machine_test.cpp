@@ -14,7 +14,9 @@ TEST(HostMachine, CommandTailAsDosHandsItOver) {
   EXPECT_EQ(terminal::command_tail_of(3, two), " B: D:\\FILES");
   std::string long_argument(200, 'X');
   const char *cut[] = {"quildo", long_argument.c_str()};
-  EXPECT_EQ(terminal::command_tail_of(2, cut), " " + std::string(125, 'X'));
+  std::string blank_and_125(126, 'X');
+  blank_and_125[0] = ' ';
+  EXPECT_EQ(terminal::command_tail_of(2, cut), blank_and_125);
 }
 
 TEST(HostMachine, DrivesFromTheEnvironment) {

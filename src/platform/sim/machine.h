@@ -156,7 +156,7 @@ struct Machine {
   std::size_t call_log_limit = 20000; // later calls go unlogged
   int critical_error_takeovers = 0;
   bool critical_errors_taken = false;
-  u8 bells = 0;
+  u32 bells = 0; // every bell the run sounded: a terminal beeps when it moves
   std::vector<u8> console_output; // bytes DOS wrote to the console device
   std::vector<Exec> execs;
   std::vector<std::string> left_open; // files still open at the end
