@@ -18,6 +18,7 @@
 
 #include "expect.h"
 #include "scenario.h"
+#include "support/quildo_program.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ int run(const fs::path &dir, const scenario::Scenario &s, const fs::path &out) {
   sim::Machine m;
   if (!scenario::set_up_machine(s, work, &m, &error))
     return fail(dir, error, 1);
-  sim::run(m);
+  sim::run(m, quildo_program);
   bool written = scenario::write_results(s, m, work, out, &error);
   fs::remove_all(work, ec);
   if (!written)
