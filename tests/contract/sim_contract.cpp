@@ -8,7 +8,7 @@
 #include "contract/contract.h"
 #include "platform/sim/state.h"
 #include "sim_runner/scenario.h"
-#include "text/string_space.h"
+#include "base/string_space.h"
 
 namespace fs = std::filesystem;
 

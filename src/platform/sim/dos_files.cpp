@@ -65,8 +65,8 @@ DosPath split_path(const Machine &m, const std::string &path) {
     rest = rest.substr(2);
   }
   if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
-    int d = p.drive - 'A';
-    std::string dir = d >= 0 && d < 26 ? m.current_dir[d] : "";
+    unsigned d = static_cast<unsigned>(p.drive - 'A');
+    std::string dir = d < 26 ? m.current_dir[d] : "";
     rest = dir.empty() ? rest : dir + "\\" + rest;
   }
   std::string part;

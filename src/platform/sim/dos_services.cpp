@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/string_space.h"
 #include "platform/sim/file_name_parser.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
-#include "text/string_space.h"
 
 namespace sim {
 

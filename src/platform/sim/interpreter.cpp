@@ -132,7 +132,7 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   // The PSP keeps 128 bytes of the tail, and DOSBox's shell reads at most
   // 126 characters of them: the last of a 127-character tail is lost.
   std::string line(tail.begin() + 1,
-                   tail.begin() + 1 + std::min<std::size_t>(tail[0], 126));
+                   tail.begin() + 1 + std::min<int>(tail[0], 126));
   line = trimmed(line.substr(0, line.find_first_of("\r\n")));
   if (upper(line.substr(0, 2)) != "/C")
     return;
