@@ -27,13 +27,14 @@ SAMPLE_DRIVES = {"QUILDO_DRIVE_B": "{root}/b", "QUILDO_DRIVE_D": "{root}"}
 
 
 def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
-        drives=True):
+        drives=SAMPLE_DRIVES, folders=()):
     """stderr: the exact lines; stdout: a regular expression (. matching
-    line ends too) the whole of standard output must match."""
-    environment = dict(SAMPLE_DRIVES) if drives else {}
+    line ends too) the whole of standard output must match; folders: made
+    below {root} before the run."""
+    environment = dict(drives)
     environment.update(env or {})
     return dict(args=args, status=status, stderr=list(stderr),
-                stdout=stdout, env=environment, cwd=cwd)
+                stdout=stdout, env=environment, cwd=cwd, folders=folders)
 
 
 ROWS = {
@@ -47,6 +48,32 @@ ROWS = {
                           stdout=rb"Insert DISK1 in Drive --HELP .*"),
     "version_after": row(["B:", "D:\\FILES", "--version"], 2,
                          stdout=re.escape(FIRST_PROMPT) + rb".*"),
+
+    # A drive of the command line that no variable maps, or whose variable
+    # names no folder, stops the run before the program starts.
+    "source_unmapped": row(
+        ["B:", "D:\\FILES"], 1, drives={"QUILDO_DRIVE_D": "{root}"},
+        stderr=["quildo: drive B: is not mapped: set QUILDO_DRIVE_B to the "
+                "folder it stands for"], stdout=b""),
+    "destination_unmapped": row(
+        ["B:", "d:\\FILES"], 1, drives={"QUILDO_DRIVE_B": "{root}/b"},
+        stderr=["quildo: drive D: is not mapped: set QUILDO_DRIVE_D to the "
+                "folder it stands for"], stdout=b""),
+    "mapping_names_no_folder": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_D": "{root}/gone"},
+        stderr=["quildo: drive D: cannot be used: QUILDO_DRIVE_D={root}/gone "
+                "names no folder"], stdout=b""),
+    # With QUILDO_DRIVE_C set, C: starts in the shell's folder below it:
+    # the program finds QUILDO.CFG there.
+    "c_starts_in_subfolder": row(
+        ["B:", "D:\\FILES"], 2, env={"QUILDO_DRIVE_C": "{root}"},
+        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+    "c_subfolder_without_dos_name": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
+        cwd="Long Name", folders=["Long Name"],
+        stderr=["quildo: warning: C: starts in C:\\, as the folder name "
+                "\"Long Name\" of {root}/Long Name is no DOS 8.3 name"],
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
 }
 
 
@@ -54,6 +81,8 @@ def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-front-")
     try:
         shutil.copytree(SAMPLE, root, dirs_exist_ok=True)
+        for folder in r["folders"]:
+            os.makedirs(os.path.join(root, folder))
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("QUILDO_DRIVE_")}
         env.update({k: v.format(root=root) for k, v in r["env"].items()})
