@@ -40,7 +40,7 @@ struct Model {
   int columns = 80, rows = 25;
   int row = 1, column = 1;
   u8 attr = 0x07;
-  int bells = 0;
+  u32 bells = 0;
   std::vector<Cell> cells; // rows × columns, row-major
 
   Cell &at(int r, int c) {

@@ -28,6 +28,13 @@ struct FlavourRules {
   // DOSBox's COPY refuses it, and takes the command only with a " /V" word
   // taken out first, as the DOSBox runs' interpreter does.
   bool copy_knows_verify;
+  // What an open with an access code DOS does not know answers: 5 (DOSBox)
+  // or 12, invalid access (MS-DOS).
+  u16 unknown_access_error;
+  // Load-and-execute refuses a program it cannot find as "file not found"
+  // whatever was missing (DOSBox), or tells a missing drive or directory
+  // apart (MS-DOS).
+  bool exec_says_file_not_found;
 };
 
 const FlavourRules &rules_of(Flavour flavour);

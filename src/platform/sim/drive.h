@@ -27,7 +27,7 @@
 namespace sim {
 
 inline constexpr u16 dos_error_file_not_found = 2, dos_error_path_not_found = 3,
-                     dos_error_access_denied = 5,
+                     dos_error_access_denied = 5, dos_error_invalid_drive = 15,
                      dos_error_write_protected = 19;
 
 // The names below a drive's root, {"SETS", "DISK1.LST"}; {} is the root.

@@ -119,18 +119,25 @@ std::string full_dos_path(const Machine &m, const std::string &path) {
   return resolve_path(m, path, &p) == 0 ? p.text() : "";
 }
 
+// DOSBox refuses a program it cannot open as "file not found", whatever
+// was missing; MS-DOS tells a missing drive or directory apart.
 u16 start_program(Machine &m, const std::string &path,
                   const std::vector<u8> &tail) {
+  auto refused = [&m](u16 error) {
+    return rules_of(m.flavour).exec_says_file_not_found
+               ? dos_error_file_not_found
+               : error;
+  };
   DosPath p;
   if (u16 error = resolve_path(m, path, &p))
-    return error;
+    return refused(error);
   if (p.text() == "Z:\\COMMAND.COM") {
     run_interpreter(m, tail);
     return 0;
   }
   DriveEntry e;
   if (u16 error = look_up(m, p, &e))
-    return error;
+    return refused(error);
   return e.directory() ? dos_error_file_not_found : invalid_format;
 }
 
@@ -138,7 +145,7 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   // The PSP keeps 128 bytes of the tail, and DOSBox's shell reads at most
   // 126 characters of them: the last of a 127-character tail is lost.
   std::string line(tail.begin() + 1,
-                   tail.begin() + 1 + std::min<std::size_t>(tail[0], 126));
+                   tail.begin() + 1 + std::min<int>(tail[0], 126));
   line = trimmed(line.substr(0, line.find_first_of("\r\n")));
   if (!rules_of(m.flavour).copy_knows_verify)
     line = without_verify_words(line);
