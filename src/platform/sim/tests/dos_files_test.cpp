@@ -44,7 +44,7 @@ TEST_F(Drive, OpenAnswersAsDosDoes) {
       {"C:\\", 5, 0},
       {"C:\\MISSING.CFG", 2, 0},
       {"C:\\NOPE\\QUILDO.CFG", 3, 0},
-      {"Q:\\QUILDO.CFG", 15, 0},
+      {"Q:\\QUILDO.CFG", 3, 0},
       {"Z:\\COMMAND.COM", 2, 0}, // a built-in drive holds no host files
   };
   bool refused = false;
@@ -65,6 +65,13 @@ TEST_F(Drive, OpenAnswersAsDosDoes) {
     EXPECT_EQ(dos_close(handle), 0);
   }
   EXPECT_EQ(dos_close(5), 6);
+}
+
+TEST_F(Drive, AnUnknownAccessCodeIsRefusedAsEachDosRefusesIt) {
+  u16 handle = 0;
+  EXPECT_EQ(dos_open("C:\\QUILDO.CFG", 0x43, &handle), 5);
+  m.flavour = sim::Flavour::ms_dos;
+  EXPECT_EQ(dos_open("C:\\QUILDO.CFG", 0x43, &handle), 12);
 }
 
 TEST_F(Drive, ADiskFileReadsInBlocksAndRefusesWrites) {
