@@ -17,7 +17,7 @@ Handle standard_handle(const Stream &s, Handle::Kind file_kind);
 namespace {
 
 constexpr u16 invalid_function = 1, no_handle_free = 4, access_denied = 5,
-              invalid_handle = 6, invalid_access = 12;
+              invalid_handle = 6;
 constexpr u16 handle_limit = 20; // entries in the program's handle table
 
 u16 free_handle(const Machine &m) {
@@ -109,7 +109,9 @@ void reset_handles(Machine &m) {
   m.handles[0] = standard_handle(m.stdin_, Handle::standard_in);
   m.handles[1] = standard_handle(m.stdout_, Handle::standard_out);
   m.handles[2] = Handle{};
-  m.handles[3] = Handle{};
+  m.handles[3] = m.handles[4] = Handle{};
+  if (rules_of(m.flavour).standard_aux_is_console)
+    return;
   m.handles[3].kind = Handle::device;
   m.handles[3].info = device_named("AUX")->info;
   m.handles[3].dos_path = "AUX";

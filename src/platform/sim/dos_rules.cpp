@@ -10,9 +10,9 @@ namespace {
 constexpr FlavourRules flavour_table[] = {
     // drops_blanks, nul_reads_zeros, stores_device_bits,
     // dosbox_file_name_parser, copy_knows_verify, unknown_access_error,
-    // exec_says_file_not_found
-    /* dosbox */ {true, true, false, true, false, 5, true},
-    /* ms_dos */ {false, false, true, false, true, 12, false},
+    // exec_says_file_not_found, standard_aux_is_console
+    /* dosbox */ {true, true, false, true, false, 5, true, true},
+    /* ms_dos */ {false, false, true, false, true, 12, false, false},
 };
 
 // Device information words as DOSBox reports them.

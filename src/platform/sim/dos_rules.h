@@ -35,6 +35,9 @@ struct FlavourRules {
   // whatever was missing (DOSBox), or tells a missing drive or directory
   // apart (MS-DOS).
   bool exec_says_file_not_found;
+  // Handles 3 and 4 are CON, as DOSBox's shell opens them (DOSBox), or AUX
+  // and PRN (MS-DOS).
+  bool standard_aux_is_console;
 };
 
 const FlavourRules &rules_of(Flavour flavour);
