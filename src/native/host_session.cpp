@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "native/drive_mapping.h"
+#include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
 #include "native/signals.h"
@@ -82,6 +83,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   finish(m, signal != SIGHUP);
   if (signal)
     die_of(signal);
+  if (m.exit_code == 1)
+    std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);
 }
 

@@ -194,7 +194,10 @@ def case_usage_text(quildo, probe):
     pane = Pane()
     stty, before = run_quildo(pane, quildo + " B:")
     lines = pane.wait_done(before)
-    expect(lines[-len(USAGE):], USAGE, "the last screen")
+    # What failed comes on standard error once the terminal is given back.
+    expect(lines[-len(USAGE) - 1:-1], USAGE, "the last screen")
+    expect(lines[-1], 'quildo: the command line "B:" is not a source drive '
+           'and a destination path', "the line on standard error")
     expect(pane.status(), 1, "exit status")
     check_given_back(pane, stty)
     return pane

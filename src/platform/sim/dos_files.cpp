@@ -203,7 +203,10 @@ void reset_handles(Machine &m) {
   m.handles[0] = standard_handle(m.stdin_, Handle::standard_in);
   m.handles[1] = standard_handle(m.stdout_, Handle::standard_out);
   m.handles[2] = Handle{};
-  m.handles[3] = Handle{};
+  m.handles[3] = m.handles[4] = Handle{};
+  // DOSBox's shell opens CON for standard auxiliary and printer output too.
+  if (m.flavour == Flavour::dosbox)
+    return;
   m.handles[3].kind = Handle::device;
   m.handles[3].info = aux_info;
   m.handles[3].dos_path = "AUX";

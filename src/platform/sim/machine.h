@@ -20,7 +20,8 @@
 namespace sim {
 
 // Whose answers the machine gives where DOSBox and MS-DOS differ (the file
-// name parser of 29h, reads from NUL).
+// name parser of 29h, reads from NUL, an unknown access code, a program
+// that cannot be opened, standard handles 3 and 4).
 enum class Flavour { dosbox, ms_dos };
 
 // Display memory as the BIOS leaves it after a mode set: blanks in 07h.
