@@ -82,7 +82,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   int signal = stop_signal();
   finish(m, signal != SIGHUP);
   if (signal)
-    die_of(signal);
+    end_interrupted(signal);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);
