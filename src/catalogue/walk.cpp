@@ -15,37 +15,42 @@ constexpr i32 list_input = 2;
 constexpr i32 column_form_length = 13;
 constexpr i32 name_columns = 12;
 
-void copy_entries(Text source_prefix, Text destination_path) {
+bool copy_entries(Text source_prefix, Text destination_path) {
+  bool all_restored = true;
   while (!at_end(list_input)) {
     TextMark mark = mark_text();
-    copy_entry(entry_name_of(read_line(list_input)), source_prefix,
-               destination_path);
+    all_restored &= copy_entry(entry_name_of(read_line(list_input)),
+                               source_prefix, destination_path);
     release_text(mark);
   }
+  return all_restored;
 }
 
 // The disk list file is opened and its header read before the label is
 // made, so a missing or empty list fails before a line without "." does.
-void walk_diskette(Text source_prefix, Text destination_path) {
+bool walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
   read_line(list_input);
   Text label = disk_label_of(line);
   keep_text_through(label);
   prompt_for_disk(label, source_prefix);
-  copy_entries(source_prefix, destination_path);
+  bool all_restored = copy_entries(source_prefix, destination_path);
   close_input(list_input);
   write_blank_line();
+  return all_restored;
 }
 
 } // namespace
 
-void walk_catalogue(Text source_prefix, Text destination_path) {
+bool walk_catalogue(Text source_prefix, Text destination_path) {
+  bool all_restored = true;
   while (!at_end(configuration_input)) {
     TextMark mark = mark_text();
-    walk_diskette(source_prefix, destination_path);
+    all_restored &= walk_diskette(source_prefix, destination_path);
     release_text(mark);
   }
+  return all_restored;
 }
 
 Text disk_label_of(Text configuration_line) {

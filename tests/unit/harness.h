@@ -22,7 +22,11 @@ struct TempDir {
   std::string read(const std::string &name) const;
 };
 
-// A DOSBox-like machine with C: on dir and the command tail given.
+// A DOSBox-like machine with C: on dir and the command tail given. The
+// diskette B: is dir's folder b/ and the destination D: its folder d/, which
+// holds the directory FILES. The interpreter is a stand-in COPY: "Copy
+// B:name D:\FILES" copies b/name into d/FILES when it is there; any other
+// command does nothing.
 sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 
 // Runs the program on m; a test fails when the program misused the machine.

@@ -75,14 +75,6 @@ std::string fcb_form(const std::string &name) {
   return form;
 }
 
-bool wildcard_match(const std::string &name, const std::string &pattern) {
-  std::string n = fcb_form(name), p = fcb_form(pattern);
-  for (std::size_t i = 0; i < 11; ++i)
-    if (p[i] != '?' && p[i] != n[i])
-      return false;
-  return true;
-}
-
 bool read_host_file(const fs::path &p, std::vector<u8> *bytes) {
   std::ifstream in(p, std::ios::binary);
   if (!in)
@@ -196,6 +188,14 @@ bool copy_source(const Machine &m, std::string source,
 }
 
 } // namespace
+
+bool wildcard_match(const std::string &name, const std::string &pattern) {
+  std::string n = fcb_form(name), p = fcb_form(pattern);
+  for (std::size_t i = 0; i < 11; ++i)
+    if (p[i] != '?' && p[i] != n[i])
+      return false;
+  return true;
+}
 
 std::string DosPath::text() const {
   std::string s(1, drive);

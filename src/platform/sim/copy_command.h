@@ -33,6 +33,10 @@ struct DirEntry {
 bool list_directory(const Machine &m, const DosPath &dir,
                     std::vector<DirEntry> *entries);
 
+// Whether a DOS name matches a pattern with "?" and "*", field by field of
+// the FCB form as DOS compares them.
+bool wildcard_match(const std::string &name, const std::string &pattern);
+
 // Creates or replaces (or appends to) the file p; false when DOS would
 // refuse: no such directory, a directory of that name, a name DOS cannot
 // hold, a drive without host files.
