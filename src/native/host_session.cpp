@@ -8,6 +8,7 @@
 
 #include "native/host_machine.h"
 #include "native/host_streams.h"
+#include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
 
@@ -72,6 +73,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   finish(m, signal != SIGHUP);
   if (signal)
     die_of(signal);
+  report_not_restored(m, stderr);
   return m.exit_code.value_or(255);
 }
 
