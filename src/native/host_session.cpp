@@ -6,6 +6,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "native/drive_mapping.h"
+#include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
 #include "native/not_restored.h"
@@ -56,7 +58,16 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   static sim::Machine m; // the crash path and the hooks outlive no frame
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
-  m.drives = drives_of(environment, cwd);
+  DriveMapping map = map_drives(environment, cwd);
+  m.drives = map.drives;
+  m.current_dir[2] = map.c_directory;
+  for (const std::string &warning : map.warnings)
+    std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
+  std::string problem = drive_problem(m.tail, map);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "quildo: %s\n", problem.c_str());
+    return 1;
+  }
   connect_streams(m);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
@@ -74,6 +85,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   if (signal)
     die_of(signal);
   report_not_restored(m, stderr);
+  if (m.exit_code == 1)
+    std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);
 }
 

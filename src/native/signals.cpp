@@ -54,7 +54,7 @@ void die_of(int signal) {
 void catch_crashes(void (*restore)()) {
   crash_restore = restore;
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    handle(s, on_crash, SA_RESETHAND | SA_NODEFER);
+    handle(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   if (__sanitizer_set_death_callback)
     __sanitizer_set_death_callback(restore);
 }

@@ -56,10 +56,12 @@ void program_entry() {
   open_input("QUILDO.CFG"_t, configuration_input);
   command_line = split_command_text(read_command_text());
   check_destination(destination_word_of(command_line.destination_path));
-  bool all_restored =
+  WalkEnd end =
       walk_catalogue(command_line.source_prefix, command_line.destination_path);
+  if (end == WalkEnd::quit)
+    end_run(exit_quit);
   close_input(configuration_input);
-  end_run(all_restored ? exit_complete : exit_not_restored);
+  end_run(end == WalkEnd::all_restored ? exit_complete : exit_not_restored);
 }
 
 void end_run(u8 code) {

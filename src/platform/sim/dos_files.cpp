@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/sim/host_path.h"
+#include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
 
 namespace sim {
@@ -15,9 +16,9 @@ Handle standard_handle(const Stream &s, Handle::Kind file_kind);
 
 namespace {
 
-constexpr u16 invalid_function = 1, file_not_found = 2, no_handle_free = 4,
-              access_denied = 5, invalid_handle = 6, invalid_access = 12,
-              invalid_data = 13, invalid_drive = 15;
+constexpr u16 invalid_function = 1, file_not_found = 2, path_not_found = 3,
+              no_handle_free = 4, access_denied = 5, invalid_handle = 6,
+              invalid_access = 12;
 constexpr u16 handle_limit = 20; // entries in the program's handle table
 
 // Device information words as DOSBox reports them.
@@ -64,8 +65,8 @@ DosPath split_path(const Machine &m, const std::string &path) {
     rest = rest.substr(2);
   }
   if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
-    int d = p.drive - 'A';
-    std::string dir = d >= 0 && d < 26 ? m.current_dir[d] : "";
+    unsigned d = static_cast<unsigned>(p.drive - 'A');
+    std::string dir = d < 26 ? m.current_dir[d] : "";
     rest = dir.empty() ? rest : dir + "\\" + rest;
   }
   std::string part;
@@ -202,7 +203,10 @@ void reset_handles(Machine &m) {
   m.handles[0] = standard_handle(m.stdin_, Handle::standard_in);
   m.handles[1] = standard_handle(m.stdout_, Handle::standard_out);
   m.handles[2] = Handle{};
-  m.handles[3] = Handle{};
+  m.handles[3] = m.handles[4] = Handle{};
+  // DOSBox's shell opens CON for standard auxiliary and printer output too.
+  if (m.flavour == Flavour::dosbox)
+    return;
   m.handles[3].kind = Handle::device;
   m.handles[3].info = aux_info;
   m.handles[3].dos_path = "AUX";
@@ -230,10 +234,12 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   Handle h;
   h.dos_path = path;
   h.mode = mode;
+  // An access code it does not know is "access denied" to DOSBox.
   if (!error && (mode & 7) > 2)
-    error = invalid_access;
+    error = m.flavour == Flavour::dosbox ? access_denied : invalid_access;
+  // Neither DOS says "invalid drive" here: the path is not found.
   if (!error && !drive_present(m, p.drive))
-    error = invalid_drive;
+    error = path_not_found;
   if (!error) {
     if (const Device *d = device_named(p)) {
       h.kind = d->kind;
@@ -310,8 +316,10 @@ u16 dos_write(u16 handle, const void *p, u16 n, u16 *count) {
       m.stdout_.host_write(bytes, n);
     else if (h->kind == Handle::standard_out)
       m.stdout_.bytes.insert(m.stdout_.bytes.end(), bytes, bytes + n);
-    else if (h->kind == Handle::console)
+    else if (h->kind == Handle::console) {
       m.console_output.insert(m.console_output.end(), bytes, bytes + n);
+      write_console(m, std::string(bytes, bytes + n));
+    }
     *count = n;
   }
   log_call("write " + std::to_string(handle) + " " + std::to_string(n) +
@@ -341,16 +349,15 @@ u16 dos_get_device_info(u16 handle, u16 *info) {
   return error;
 }
 
-// Files refuse; a device takes the low byte. DOSBox accepts it and keeps the
-// word it had, real DOS stores the new bits.
+// Files refuse; a device takes the low byte, all that the DOS build hands
+// over. DOSBox accepts it and keeps the word it had, real DOS stores the new
+// bits.
 u16 dos_set_device_info(u16 handle, u16 info) {
   Machine &m = machine();
   u16 error = injected_fault("set_device_info");
   Handle *h = find_handle(m, handle);
   if (!error && !h)
     error = invalid_handle;
-  if (!error && (info >> 8) != 0)
-    error = invalid_data;
   if (!error && !(h->info & device_is_character))
     error = invalid_function;
   if (!error && m.flavour == Flavour::ms_dos)

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/string_space.h"
 #include "platform/sim/file_name_parser.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
-#include "text/string_space.h"
 
 namespace sim {
 
@@ -93,10 +93,12 @@ void give_back_critical_error_handling() {
 
 void dos_direct_console_output(u8 c) {
   Machine &m = machine();
-  if (c == 0x07)
+  if (c == 0x07) {
     ++m.bells;
-  else
-    m.console_output.push_back(c);
+    return;
+  }
+  m.console_output.push_back(c);
+  write_console(m, std::string(1, static_cast<char>(c)));
 }
 
 // The block can grow into the free memory right above it.

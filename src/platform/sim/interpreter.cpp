@@ -105,21 +105,26 @@ std::string full_dos_path(const Machine &m, const std::string &path) {
   return full_path_of(m, path, &p) == 0 ? p.text() : "";
 }
 
+// DOSBox refuses a program it cannot open as "file not found", whatever
+// was missing; MS-DOS tells a missing drive or directory apart.
 u16 start_program(Machine &m, const std::string &path,
                   const std::vector<u8> &tail) {
+  auto refused = [&m](u16 error) {
+    return m.flavour == Flavour::dosbox ? file_not_found : error;
+  };
   DosPath p;
   if (u16 error = full_path_of(m, path, &p))
-    return error;
+    return refused(error);
   if (p.text() == "Z:\\COMMAND.COM") {
     run_interpreter(m, tail);
     return 0;
   }
   auto root = m.drives.find(p.drive);
   if (root == m.drives.end())
-    return p.names.size() > 1 ? path_not_found : file_not_found;
+    return refused(p.names.size() > 1 ? path_not_found : file_not_found);
   HostFile f = find_host_file(root->second, p.names, m.flavour);
   if (f.error != 0)
-    return f.error;
+    return refused(f.error);
   return f.directory ? file_not_found : invalid_format;
 }
 
@@ -127,7 +132,7 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   // The PSP keeps 128 bytes of the tail, and DOSBox's shell reads at most
   // 126 characters of them: the last of a 127-character tail is lost.
   std::string line(tail.begin() + 1,
-                   tail.begin() + 1 + std::min<std::size_t>(tail[0], 126));
+                   tail.begin() + 1 + std::min<int>(tail[0], 126));
   line = trimmed(line.substr(0, line.find_first_of("\r\n")));
   if (upper(line.substr(0, 2)) != "/C")
     return;

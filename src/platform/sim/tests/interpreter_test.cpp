@@ -65,20 +65,26 @@ struct Interpreter : ::testing::Test {
 TEST_F(Interpreter, StartsAreRefusedAsDosRefusesThem) {
   struct Row {
     const char *path;
-    u16 error;
+    u16 dosbox, ms_dos; // the error each gives
   };
   constexpr Row rows[] = {
-      {"Z:\\COMMAND.COM", 0},  {"z:\\command.com", 0}, // the built-in one
-      {"Z:\\OTHER.COM", 2},    {"Z:\\DOS\\OTHER.COM", 3},
-      {"C:\\C.COM", 11}, // there, but the machine runs no host files
-      {"C:\\NOSUCH.COM", 2},   {"C:\\NODIR\\C.COM", 3},
-      {"\\COMMAND.COM", 2}, // the root of the current drive, C:
-      {"Q:\\COMMAND.COM", 15},
+      {"Z:\\COMMAND.COM", 0, 0}, // the built-in one
+      {"z:\\command.com", 0, 0},
+      {"Z:\\OTHER.COM", 2, 2},
+      {"Z:\\DOS\\OTHER.COM", 2, 3},
+      {"C:\\C.COM", 11, 11}, // there, but the machine runs no host files
+      {"C:\\NOSUCH.COM", 2, 2},
+      {"C:\\NODIR\\C.COM", 2, 3},
+      {"\\COMMAND.COM", 2, 2}, // the root of the current drive, C:
+      {"Q:\\COMMAND.COM", 2, 15},
   };
-  for (const Row &r : rows)
-    EXPECT_EQ(sim::start_program(m, r.path, tail_of("/C COPY B:A.TXT D:\\")),
-              r.error)
-        << r.path;
+  for (sim::Flavour flavour : {sim::Flavour::dosbox, sim::Flavour::ms_dos})
+    for (const Row &r : rows) {
+      m.flavour = flavour;
+      EXPECT_EQ(sim::start_program(m, r.path, tail_of("/C COPY B:A.TXT D:\\")),
+                flavour == sim::Flavour::dosbox ? r.dosbox : r.ms_dos)
+          << r.path;
+    }
 }
 
 TEST_F(Interpreter, CopiesAsDosboxCopyDoes) {
