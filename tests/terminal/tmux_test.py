@@ -69,7 +69,6 @@ class Pane:
         self.socket = "quildo-test-%d" % os.getpid()
         self.root = tempfile.mkdtemp(prefix="quildo-tmux-")
         shutil.copytree(SAMPLE, self.root, dirs_exist_ok=True)
-        os.makedirs(os.path.join(self.root, "FILES"))  # D:\FILES
         self.cwd = os.path.join(self.root, "c")
         env = ["HOME=" + self.root, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                "PS1=sh\\#$ ",
