@@ -5,7 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/sim/host_path.h"
+#include "platform/sim/folder_drive.h"
+#include "platform/sim/redirection.h"
 #include "scenario/fill_pattern.h"
 #include "testcmd.h"
 
@@ -40,36 +41,6 @@ std::string trimmed(const std::string &s) {
   return s.substr(b, e - b);
 }
 
-// The shell takes "> name" and "< name" out of the line, name ending at a
-// blank, "<", ">" or "|"; inside double quotes nothing is taken.
-std::string without_redirections(const std::string &line) {
-  std::string out;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted && c != '"') {
-      out += c;
-      continue;
-    }
-    if (c == '"')
-      quoted = !quoted;
-    if (c == '>' || c == '<') {
-      if (c == '>' && i + 1 < line.size() && line[i + 1] == '>')
-        ++i;
-      ++i;
-      while (i < line.size() && blank(line[i]))
-        ++i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '<' &&
-             line[i] != '|')
-        ++i;
-      --i;
-      continue;
-    }
-    out += c;
-  }
-  return out;
-}
-
 std::vector<u8> file_bytes(const fs::path &p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -77,8 +48,9 @@ std::vector<u8> file_bytes(const fs::path &p) {
 
 // The host file of a DOS name in the root of C:, found as DOS finds it.
 fs::path file_on_c(const fs::path &c, const std::string &name) {
-  sim::HostFile f = sim::find_host_file(c, {name}, sim::Flavour::dosbox);
-  return f.error ? c / upper(name) : f.path;
+  fs::path host;
+  return sim::FolderDrive(c).host_file({upper(name)}, &host) ? host
+                                                             : c / upper(name);
 }
 
 // What SETMODE.COM does in RUN.BAT: a BIOS mode set, which the program
@@ -203,7 +175,7 @@ std::string shell_tail(const std::string &tail, const std::string &stdout_name,
   if (!stdin_name.empty())
     line += " < " + stdin_name;
   // DOSBox's shell trims the line again once the redirections are out.
-  line = trimmed(without_redirections(trimmed(line)));
+  line = trimmed(sim::split_redirections(trimmed(line)).command);
   std::size_t end = line.find_first_of(" /\t=");
   std::string args = end == std::string::npos ? "" : line.substr(end);
   if (!args.empty() && args[0] != ' ')

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/sim/copy_command.h"
+#include "platform/sim/drive_files.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
 
@@ -40,16 +40,10 @@ std::string mode_of(const sim::Machine &m) {
 void cut_short_file(sim::Machine &m) {
   std::string path = value_of(m, "TESTCMD_SHORT=");
   sim::DosPath p;
-  std::vector<sim::DirEntry> entries;
-  if (path.empty() || sim::full_path_of(m, path, &p) != 0 || p.names.empty())
-    return;
-  sim::DosPath dir = p;
-  dir.names.pop_back();
-  if (!sim::list_directory(m, dir, &entries))
-    return;
-  for (const sim::DirEntry &e : entries)
-    if (!e.directory && e.name == p.names.back())
-      sim::write_dos_file(m, p, {}, false);
+  sim::DriveEntry entry;
+  if (!path.empty() && sim::resolve_path(m, path, &p) == 0 &&
+      sim::look_up(m, p, &entry) == 0 && !entry.directory())
+    sim::write_file(m, p, {}, false);
 }
 
 void leave_screen_as_mode_asks(sim::Machine &m) {

@@ -1,49 +1,55 @@
-// Directory searches (4Eh, 4Fh) on the mapped drives, with DOSBox's rules:
-// the pattern's last name matched field by field against the 8.3 names,
-// directories only when the attributes ask for them, the entries in the
-// order of DOSBox's directory cache. The search state lives in the machine,
-// by the transfer area, where DOS keeps it in the area's first bytes.
+// Directory searches (4Eh, 4Fh) on the drives, with DOSBox's rules: the
+// path made whole by the one resolver, its last name matched as DOS matches
+// patterns, directories, hidden and system files only when the attributes
+// ask for them, the entries in name order. The search state lives in the
+// machine, by the transfer area, where DOS keeps it in the area's first bytes.
 #include <cstring>
-#include <system_error>
 
-#include "platform/sim/copy_command.h"
+#include "platform/sim/drive_files.h"
 #include "platform/sim/state.h"
 
 namespace sim {
 
 namespace {
 
-constexpr u16 path_not_found = 3;
+constexpr u8 device_attribute = 0x40;
+// An entry with any of these is found only when the search asks for it.
+constexpr u8 special_attributes = 0x16; // directory, system, hidden
 
-FoundFile found_file(const DirEntry &e) {
+FoundFile found_file(const std::string &name, u8 attributes, u16 time, u16 date,
+                     u32 size) {
   FoundFile f{};
-  f.attributes = e.directory ? attribute_directory : 0x20; // archive
-  std::error_code ec;
-  if (!e.directory)
-    f.size = static_cast<u32>(std::filesystem::file_size(e.host, ec));
-  std::memcpy(f.name, e.name.c_str(), std::min<std::size_t>(e.name.size(), 12));
+  f.attributes = attributes;
+  f.time = time;
+  f.date = date;
+  f.size = size;
+  std::memcpy(f.name, name.c_str(), std::min<std::size_t>(name.size(), 12));
   return f;
 }
 
 // Every entry the pattern finds, or the DOS error of a search that finds
-// nothing. DOSBox ends a search that names a directory with "\" at once.
+// nothing. DOSBox ends a search that names a directory with "\" at once,
+// and finds a device under its base name in any directory.
 u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
              std::deque<FoundFile> *found) {
   if (!pattern.empty() && pattern.back() == '\\')
     return dos_error_no_more_files;
   DosPath p;
-  if (u16 error = full_path_of(m, pattern, &p))
+  if (u16 error = resolve_path(m, pattern, &p))
     return error;
-  std::string name = p.names.empty() ? "" : p.names.back();
-  if (!p.names.empty())
-    p.names.pop_back();
-  std::vector<DirEntry> entries;
-  if (!list_directory(m, p, &entries))
-    return path_not_found;
-  for (const DirEntry &e : entries)
-    if ((!e.directory || (attributes & attribute_directory)) && !name.empty() &&
-        wildcard_match(e.name, name))
-      found->push_back(found_file(e));
+  if (device_of(p) != nullptr) {
+    found->push_back(found_file(p.last().substr(0, p.last().find('.')),
+                                device_attribute, 0, 0, 0));
+    return 0;
+  }
+  std::vector<DriveEntry> entries;
+  if (!p.last().empty() &&
+      list_directory(m, p.parent(), p.last(), &entries) != 0)
+    return dos_error_path_not_found;
+  for (const DriveEntry &e : entries)
+    if ((e.attributes & ~attributes & special_attributes) == 0)
+      found->push_back(
+          found_file(e.name, e.attributes, e.time, e.date, e.size));
   return found->empty() ? dos_error_no_more_files : 0;
 }
 

@@ -1,20 +1,14 @@
 #include "platform/sim/interpreter.h"
 
 #include "platform/sim/copy_command.h"
-#include "platform/sim/host_path.h"
+#include "platform/sim/drive_files.h"
+#include "platform/sim/redirection.h"
 
 namespace sim {
 
 namespace {
 
-constexpr u16 file_not_found = 2, path_not_found = 3, invalid_format = 11;
-
-std::string upper(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
+constexpr u16 invalid_format = 11;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -25,42 +19,6 @@ std::string trimmed(const std::string &s) {
   while (e > b && blank(s[e - 1]))
     --e;
   return s.substr(b, e - b);
-}
-
-// Where the command's standard output goes: the one it inherited, or the
-// last "> name" / ">> name" of the line.
-struct Output {
-  bool redirected = false, append = false;
-  std::string name;
-};
-
-// Takes the redirections out of line, as DOSBox's shell does: the name
-// runs to a blank or the next "<", ">" or "|"; a "|" ends the command,
-// since the shell runs only the first of a pipe.
-Output take_redirections(std::string *line) {
-  Output out;
-  std::string rest;
-  const std::string &s = *line;
-  std::size_t i = 0;
-  while (i < s.size() && s[i] != '|') {
-    char c = s[i];
-    if (c != '<' && c != '>') {
-      rest += s[i++];
-      continue;
-    }
-    bool append = c == '>' && i + 1 < s.size() && s[i + 1] == '>';
-    i += append ? 2 : 1;
-    while (i < s.size() && blank(s[i]))
-      ++i;
-    std::string name;
-    while (i < s.size() && !blank(s[i]) && s[i] != '<' && s[i] != '>' &&
-           s[i] != '|')
-      name += s[i++];
-    if (c == '>')
-      out = {true, append, name};
-  }
-  *line = rest;
-  return out;
 }
 
 void write_inherited_output(Machine &m, const std::string &bytes) {
@@ -74,17 +32,38 @@ void write_inherited_output(Machine &m, const std::string &bytes) {
     s.bytes.insert(s.bytes.end(), bytes.begin(), bytes.end());
 }
 
-void deliver(Machine &m, const Output &out, const std::string &bytes) {
-  std::string device = upper(out.name.substr(0, out.name.find('.')));
-  if (!out.redirected)
+void deliver(Machine &m, const CommandLine &out, const std::string &bytes) {
+  DosPath p;
+  if (!out.redirected) {
     write_inherited_output(m, bytes);
-  else if (device == "CON")
-    write_console(m, bytes);
-  else if (device != "NUL") {
-    DosPath p;
-    if (full_path_of(m, out.name, &p) == 0)
-      write_dos_file(m, p, {bytes.begin(), bytes.end()}, out.append);
+    return;
   }
+  if (resolve_path(m, out.output, &p) != 0)
+    return;
+  const Device *device = device_of(p);
+  if (device && device->kind == Device::console)
+    write_console(m, bytes);
+  else if (!device)
+    write_file(
+        m, p,
+        std::span(reinterpret_cast<const u8 *>(bytes.data()), bytes.size()),
+        out.append);
+}
+
+// The command less every " /V" word, as the interpreter of the DOSBox runs
+// hands it on: DOSBox's COPY refuses that switch.
+std::string without_verify_words(const std::string &line) {
+  std::string rest;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    bool word = line[i] == ' ' && i + 2 < line.size() && line[i + 1] == '/' &&
+                upper(line[i + 2]) == 'V' &&
+                (i + 3 == line.size() || line[i + 3] == ' ');
+    if (word)
+      i += 2;
+    else
+      rest += line[i];
+  }
+  return rest;
 }
 
 void scroll_screen_up(Display &d) {
@@ -102,7 +81,7 @@ void scroll_screen_up(Display &d) {
 
 std::string full_dos_path(const Machine &m, const std::string &path) {
   DosPath p;
-  return full_path_of(m, path, &p) == 0 ? p.text() : "";
+  return resolve_path(m, path, &p) == 0 ? p.text() : "";
 }
 
 // DOSBox refuses a program it cannot open as "file not found", whatever
@@ -110,22 +89,21 @@ std::string full_dos_path(const Machine &m, const std::string &path) {
 u16 start_program(Machine &m, const std::string &path,
                   const std::vector<u8> &tail) {
   auto refused = [&m](u16 error) {
-    return m.flavour == Flavour::dosbox ? file_not_found : error;
+    return rules_of(m.flavour).exec_says_file_not_found
+               ? dos_error_file_not_found
+               : error;
   };
   DosPath p;
-  if (u16 error = full_path_of(m, path, &p))
+  if (u16 error = resolve_path(m, path, &p))
     return refused(error);
   if (p.text() == "Z:\\COMMAND.COM") {
     run_interpreter(m, tail);
     return 0;
   }
-  auto root = m.drives.find(p.drive);
-  if (root == m.drives.end())
-    return refused(p.names.size() > 1 ? path_not_found : file_not_found);
-  HostFile f = find_host_file(root->second, p.names, m.flavour);
-  if (f.error != 0)
-    return refused(f.error);
-  return f.directory ? file_not_found : invalid_format;
+  DriveEntry e;
+  if (u16 error = look_up(m, p, &e))
+    return refused(error);
+  return e.directory() ? dos_error_file_not_found : invalid_format;
 }
 
 void run_interpreter(Machine &m, const std::vector<u8> &tail) {
@@ -134,11 +112,13 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   std::string line(tail.begin() + 1,
                    tail.begin() + 1 + std::min<int>(tail[0], 126));
   line = trimmed(line.substr(0, line.find_first_of("\r\n")));
+  if (!rules_of(m.flavour).copy_knows_verify)
+    line = without_verify_words(line);
   if (upper(line.substr(0, 2)) != "/C")
     return;
   line = line.substr(2);
-  Output out = take_redirections(&line);
-  line = trimmed(line);
+  CommandLine out = split_redirections(line);
+  line = trimmed(out.command);
   std::size_t end = line.find_first_of(" \t/=");
   if (upper(line.substr(0, end)) != "COPY")
     return;
@@ -174,8 +154,11 @@ void write_console(Machine &m, const std::string &bytes) {
 bool append_to_file(Machine &m, const std::string &path,
                     const std::string &bytes) {
   DosPath p;
-  return full_path_of(m, path, &p) == 0 &&
-         write_dos_file(m, p, {bytes.begin(), bytes.end()}, true);
+  return resolve_path(m, path, &p) == 0 &&
+         write_file(m, p,
+                    std::span(reinterpret_cast<const u8 *>(bytes.data()),
+                              bytes.size()),
+                    true) == 0;
 }
 
 } // namespace sim
