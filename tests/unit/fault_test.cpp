@@ -47,20 +47,7 @@ struct Fixture {
         {'B', dir.path / "b"}, {'C', dir.path / "c"}, {'D', dir.path / "d"}};
     m.tail = " B: D:\\FILES";
     m.keys = {0x1C0D, 0x1C0D};
-    // COPY, as far as these runs need it: B:name into D:\FILES.
-    fs::path root = dir.path;
-    m.interpreter = [root](const std::string &, const std::vector<u8> &tail,
-                           sim::Machine &) {
-      std::istringstream words(std::string(tail.begin() + 4, tail.end() - 1));
-      std::string copy, source, destination;
-      words >> copy >> source >> destination;
-      if (copy == "Copy" && source.rfind("B:", 0) == 0 &&
-          destination == "D:\\FILES" &&
-          fs::exists(root / "b" / source.substr(2)))
-        fs::copy_file(root / "b" / source.substr(2),
-                      root / "d/FILES" / source.substr(2));
-      return u16{0};
-    };
+    m.interpreter = test::copy_stand_in(dir.path);
   }
   std::vector<std::string> copied() const {
     std::vector<std::string> names;

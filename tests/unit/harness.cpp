@@ -38,9 +38,14 @@ sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
   fs::create_directories(dir.path / "b");
   fs::create_directories(dir.path / "d/FILES");
   m.tail = tail;
-  fs::path root = dir.path;
-  m.interpreter = [root](const std::string &, const std::vector<u8> &t,
-                         sim::Machine &) {
+  m.interpreter = copy_stand_in(dir.path);
+  return m;
+}
+
+std::function<u16(const std::string &, const std::vector<u8> &, sim::Machine &)>
+copy_stand_in(const std::filesystem::path &root) {
+  namespace fs = std::filesystem;
+  return [root](const std::string &, const std::vector<u8> &t, sim::Machine &) {
     std::istringstream words(std::string(t.begin() + 4, t.end() - 1));
     std::string copy, source, destination;
     words >> copy >> source >> destination;
@@ -51,7 +56,6 @@ sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
                     fs::copy_options::overwrite_existing);
     return u16{0};
   };
-  return m;
 }
 
 void run(sim::Machine &m) {
