@@ -25,24 +25,27 @@ constexpr u16 handle_limit = 20; // entries in the program's handle table
 constexpr u16 console_info = 0x80D3, nul_info = 0x8084, aux_info = 0x80C0,
               printer_info = 0xA0C0;
 
+// The devices each DOS has, with their information words; 0 where DOSBox
+// (as the harness sets it up, with no serial ports) has no such device,
+// which leaves the name to the disk. DOSBox's printer is 80A0h.
 struct Device {
   const char *name;
   Handle::Kind kind;
-  u16 info;
+  u16 info, dosbox_info;
 };
 constexpr Device devices[] = {
-    {"NUL", Handle::nul, nul_info},
-    {"CON", Handle::console, console_info},
-    {"AUX", Handle::device, aux_info},
-    {"PRN", Handle::device, printer_info},
-    {"CLOCK$", Handle::device, 0x8088},
-    {"COM1", Handle::device, aux_info},
-    {"COM2", Handle::device, aux_info},
-    {"COM3", Handle::device, aux_info},
-    {"COM4", Handle::device, aux_info},
-    {"LPT1", Handle::device, printer_info},
-    {"LPT2", Handle::device, printer_info},
-    {"LPT3", Handle::device, printer_info},
+    {"NUL", Handle::nul, nul_info, nul_info},
+    {"CON", Handle::console, console_info, console_info},
+    {"AUX", Handle::device, aux_info, 0},
+    {"PRN", Handle::device, printer_info, 0x80A0},
+    {"CLOCK$", Handle::device, 0x8088, 0},
+    {"COM1", Handle::device, aux_info, 0},
+    {"COM2", Handle::device, aux_info, 0},
+    {"COM3", Handle::device, aux_info, 0},
+    {"COM4", Handle::device, aux_info, 0},
+    {"LPT1", Handle::device, printer_info, 0x80A0},
+    {"LPT2", Handle::device, printer_info, 0},
+    {"LPT3", Handle::device, printer_info, 0},
 };
 
 struct DosPath {
@@ -89,7 +92,7 @@ bool drive_present(const Machine &m, char drive) {
 
 // DOS finds a device by the base name of the last component, whatever
 // directory or extension stands with it.
-const Device *device_named(const DosPath &p) {
+const Device *device_named(const DosPath &p, Flavour flavour) {
   if (p.components.empty())
     return nullptr;
   std::string base =
@@ -100,7 +103,7 @@ const Device *device_named(const DosPath &p) {
     base.pop_back();
   for (const Device &d : devices)
     if (base == d.name)
-      return &d;
+      return flavour == Flavour::ms_dos || d.dosbox_info ? &d : nullptr;
   return nullptr;
 }
 
@@ -147,7 +150,8 @@ Handle *find_handle(Machine &m, u16 handle) {
 }
 
 // Console input comes from the type-ahead buffer, a line at most, as DOS
-// reads the keyboard for a handle.
+// reads the keyboard for a handle: each key echoed, and the Enter that ends
+// the line handed over as CR LF when there is room for the LF.
 u16 read_console(Machine &m, u8 *p, u16 n) {
   u16 count = 0;
   while (count < n) {
@@ -165,8 +169,13 @@ u16 read_console(Machine &m, u8 *p, u16 n) {
     u8 c = static_cast<u8>(m.keys.front());
     m.keys.pop_front();
     p[count++] = c;
-    if (c == '\r')
+    if (c == '\r') {
+      if (count < n)
+        p[count++] = '\n';
+      write_console(m, "\r\n");
       break;
+    }
+    write_console(m, std::string(1, static_cast<char>(c)));
   }
   return count;
 }
@@ -241,9 +250,9 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   if (!error && !drive_present(m, p.drive))
     error = path_not_found;
   if (!error) {
-    if (const Device *d = device_named(p)) {
+    if (const Device *d = device_named(p, m.flavour)) {
       h.kind = d->kind;
-      h.info = d->info;
+      h.info = m.flavour == Flavour::dosbox ? d->dosbox_info : d->info;
     } else
       error = open_disk_file(m, p, &h);
   }
