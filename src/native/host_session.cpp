@@ -58,7 +58,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
   DriveMapping map = map_drives(environment, cwd);
-  m.drives = map.drives;
+  for (const auto &[letter, folder] : map.drives)
+    m.drives[letter] = folder;
   m.current_dir[2] = map.c_directory;
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
