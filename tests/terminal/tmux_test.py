@@ -66,7 +66,8 @@ class Pane:
 
     def __init__(self, width=80, height=25):
         OPEN_PANES.append(self)
-        self.socket = "quildo-test-%d" % os.getpid()
+        # A server of its own for each pane a case opens.
+        self.socket = "quildo-test-%d-%d" % (os.getpid(), len(OPEN_PANES))
         self.root = tempfile.mkdtemp(prefix="quildo-tmux-")
         shutil.copytree(SAMPLE, self.root, dirs_exist_ok=True)
         self.cwd = os.path.join(self.root, "c")
