@@ -58,7 +58,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
   DriveMapping map = map_drives(environment, cwd);
-  m.drives = map.drives;
+  for (const auto &[letter, folder] : map.drives)
+    m.drives[letter] = folder;
   m.current_dir[2] = map.c_directory;
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
@@ -82,7 +83,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   int signal = stop_signal();
   finish(m, signal != SIGHUP);
   if (signal)
-    die_of(signal);
+    end_interrupted(signal);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/string_space.h"
+#include "platform/sim/dos_path.h"
 #include "platform/sim/file_name_parser.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
@@ -17,10 +18,8 @@ namespace {
 constexpr u16 invalid_drive = 15;
 
 bool drive_present(const Machine &m, int drive) {
-  char letter = static_cast<char>('A' + drive);
   return drive >= 0 && drive < 26 &&
-         (m.drives.count(letter) ||
-          m.builtin_drives.find(letter) != std::string::npos);
+         drive_present(m, static_cast<char>('A' + drive));
 }
 
 u32 drive_bits(const Machine &m) {
@@ -39,9 +38,9 @@ std::vector<u8> environment_block_of(const Machine &m) {
     block.insert(block.end(), entry.begin(), entry.end());
     block.push_back(0);
   }
-  block.push_back(0);
-  block.push_back(1);
-  block.push_back(0);
+  EnvironmentEnd end{0, 1};
+  const u8 *end_bytes = reinterpret_cast<const u8 *>(&end);
+  block.insert(block.end(), end_bytes, end_bytes + sizeof end);
   block.insert(block.end(), m.program_path.begin(), m.program_path.end());
   block.push_back(0);
   return block;
@@ -184,7 +183,7 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
   return answer("exec", e.path, error);
 }
 
-const u8 *command_tail() { return machine().psp_tail.data(); }
+const u8 *command_tail() { return machine().psp.tail; }
 
 u8 environment_byte(u16 i) {
   const std::vector<u8> &block = machine().environment_block;

@@ -1,7 +1,8 @@
 // The simulated PC: every service of platform/pc.h acts on one sim::Machine,
 // a plain record that a test fills in before the run and reads back after.
 // The default machine is the one DOSBox gives a program started from its
-// own shell; where real MS-DOS answers differently, Flavour picks it.
+// own shell; where real MS-DOS answers differently, Flavour picks it (the
+// table of differences is in dos_rules.h).
 #pragma once
 
 #include <array>
@@ -14,14 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_records.h"
 #include "platform/pc.h"
+#include "platform/sim/dos_rules.h"
+#include "platform/sim/drive.h"
 
 namespace sim {
-
-// Whose answers the machine gives where DOSBox and MS-DOS differ (the file
-// name parser of 29h, reads from NUL, an unknown access code, a program
-// that cannot be opened, standard handles 3 and 4).
-enum class Flavour { dosbox, ms_dos };
 
 // Display memory as the BIOS leaves it after a mode set: blanks in 07h.
 template <std::size_t N> constexpr std::array<u8, N> blank_text_memory() {
@@ -105,9 +104,10 @@ struct Exec {
 struct Machine {
   Flavour flavour = Flavour::dosbox;
   DosVersion version{5, 0};
-  // 'C' -> host directory. Names below it are found case-insensitively, and
-  // only host names that are valid 8.3 names are visible.
-  std::map<char, std::filesystem::path> drives;
+  // 'C' -> the drive (drive.h): a host folder (drives['C'] = "/some/dir"),
+  // whose names are found case-insensitively and only where they are valid
+  // 8.3 names, or another kind of drive; with a free-space limit or not.
+  std::map<char, Drive> drives;
   // Drives that exist without host files, such as the emulator's Z:.
   std::string builtin_drives = "Z";
   u8 current_drive = 2; // 0 = A
@@ -192,7 +192,7 @@ struct Machine {
   std::map<u16, Handle> handles;
   std::map<std::string, int> call_counts;
   long empty_polls = 0;
-  std::array<u8, 127> psp_tail{};
+  ProgramSegmentPrefix psp{};        // the tail filled in from tail
   std::vector<u8> environment_block; // built from environment at the start
 };
 
