@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "run/run.h"
 #include "text/text.h"
 
 namespace {
@@ -36,7 +37,7 @@ void walk(benchmark::State &state, std::int64_t diskettes,
     m.keys.assign(static_cast<std::size_t>(diskettes), enter_key);
     peak_reset = bench::reset_peak_resident() && peak_reset;
     state.ResumeTiming();
-    sim::run(m);
+    sim::run(m, {program_entry, string_space_used});
     state.PauseTiming();
     peak_kib = bench::peak_resident_kib();
     peak_string_space = m.peak_string_space;

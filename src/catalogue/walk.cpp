@@ -26,26 +26,31 @@ void copy_entries(Text source_prefix, Text destination_path) {
 
 // The disk list file is opened and its header read before the label is
 // made, so a missing or empty list fails before a line without "." does.
-void walk_diskette(Text source_prefix, Text destination_path) {
+// False when the user quit at the prompt.
+bool walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
   read_line(list_input);
   Text label = disk_label_of(line);
   keep_text_through(label);
-  prompt_for_disk(label, source_prefix);
+  if (!prompt_for_disk(label, source_prefix))
+    return false;
   copy_entries(source_prefix, destination_path);
   close_input(list_input);
   write_blank_line();
+  return true;
 }
 
 } // namespace
 
-void walk_catalogue(Text source_prefix, Text destination_path) {
+bool walk_catalogue(Text source_prefix, Text destination_path) {
   while (!at_end(configuration_input)) {
     TextMark mark = mark_text();
-    walk_diskette(source_prefix, destination_path);
+    if (!walk_diskette(source_prefix, destination_path))
+      return false;
     release_text(mark);
   }
+  return true;
 }
 
 Text disk_label_of(Text configuration_line) {

@@ -3,6 +3,7 @@
 
 #include "text/text.h"
 
-void walk_catalogue(Text source_prefix, Text destination_path);
+// False when the user quit at a diskette's prompt.
+[[nodiscard]] bool walk_catalogue(Text source_prefix, Text destination_path);
 Text disk_label_of(Text configuration_line);
 Text entry_name_of(Text entry_line);

@@ -1,4 +1,5 @@
-// Console output: the text screen and the redirected standard output.
+// The console: the text screen, the redirected standard output, and what
+// the program takes over from the machine while it talks to the user.
 #pragma once
 
 #include "text/text.h"
@@ -25,3 +26,9 @@ void take_cursor_after_command();
 // At the end of the run: the cursor back at the output position, shown, on
 // the page shown at start.
 void give_back_cursor();
+
+// While the program talks to the user, critical errors are its own and
+// Ctrl-Break checking is off; both are given back around a command and at
+// the end, with the setting the program found.
+void take_machine();
+void give_back_machine();

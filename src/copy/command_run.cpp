@@ -4,7 +4,6 @@
 #include "copy/command_run.h"
 
 #include "console/console.h"
-#include "run/ending.h"
 #include "trap/failure_trap.h"
 
 namespace {

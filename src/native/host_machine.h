@@ -1,10 +1,8 @@
 // What the simulated PC takes from the host process: the command tail from
-// the arguments, the drives and the environment block from the
-// environment, the screen geometry from the terminal's size.
+// the arguments, the environment block from the environment, the screen
+// geometry from the terminal's size.
 #pragma once
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,13 +13,6 @@ namespace terminal {
 // The arguments after the program's name as DOS hands them over: each after
 // one blank, at most 126 characters.
 std::string command_tail_of(int argc, const char *const *argv);
-
-// C: is cwd unless QUILDO_DRIVE_C names another directory; any other drive
-// X is the directory that QUILDO_DRIVE_X names. A name that is not an
-// existing directory leaves its drive out.
-std::map<char, std::filesystem::path>
-drives_of(const std::vector<std::string> &environment,
-          const std::filesystem::path &cwd);
 
 // The host's environment, with COMSPEC naming the machine's own command
 // interpreter when the host names none.

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "native/drive_mapping.h"
+#include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
 #include "native/signals.h"
@@ -55,7 +57,17 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   static sim::Machine m; // the crash path and the hooks outlive no frame
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
-  m.drives = drives_of(environment, cwd);
+  DriveMapping map = map_drives(environment, cwd);
+  for (const auto &[letter, folder] : map.drives)
+    m.drives[letter] = folder;
+  m.current_dir[2] = map.c_directory;
+  for (const std::string &warning : map.warnings)
+    std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
+  std::string problem = drive_problem(m.tail, map);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "quildo: %s\n", problem.c_str());
+    return 1;
+  }
   connect_streams(m);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
@@ -71,7 +83,9 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   int signal = stop_signal();
   finish(m, signal != SIGHUP);
   if (signal)
-    die_of(signal);
+    end_interrupted(signal);
+  if (m.exit_code == 1)
+    std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);
 }
 

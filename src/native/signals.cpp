@@ -1,6 +1,7 @@
 #include "native/signals.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -45,16 +46,18 @@ void catch_stop_signals() {
 
 int stop_signal() { return noted_signal; }
 
-void die_of(int signal) {
-  handle(signal, SIG_DFL, 0);
-  std::raise(signal);
+void note_stop(int signal) { note(signal); }
+
+void end_interrupted(int signal) {
+  std::fputs("quildo: interrupted\n", stderr);
+  std::fflush(stderr);
   std::_Exit(128 + signal);
 }
 
 void catch_crashes(void (*restore)()) {
   crash_restore = restore;
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    handle(s, on_crash, SA_RESETHAND | SA_NODEFER);
+    handle(s, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   if (__sanitizer_set_death_callback)
     __sanitizer_set_death_callback(restore);
 }

@@ -10,8 +10,8 @@
 
 #include <curses.h>
 
-#include "platform/sim/machine.h"
 #include "native/key_table.h"
+#include "platform/sim/machine.h"
 
 namespace terminal {
 
@@ -37,7 +37,7 @@ struct TerminalState {
   u16 drawn_cursor_type = 0;
   u8 drawn_row = 0, drawn_column = 0;
   bool stale = true;
-  u8 bells_seen = 0;
+  u32 bells_seen = 0;
   std::array<short, 16 * 8> pairs{}; // per attribute's colours, 0 = none yet
   short next_pair = 1;
 

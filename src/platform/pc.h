@@ -7,13 +7,7 @@
 // succeeded); the caller decides what a refusal means.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using i32 = std::int32_t;
+#include "base/types.h"
 
 // DOS error codes that the program tells apart.
 inline constexpr u16 dos_error_arena_damaged = 7;

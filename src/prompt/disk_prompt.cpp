@@ -2,13 +2,8 @@
 
 #include "console/console.h"
 #include "prompt/key_read.h"
-#include "run/run.h"
 
-namespace {
-constexpr u8 escape = 0x1B;
-}
-
-void prompt_for_disk(Text disk_label, Text source_prefix) {
+bool prompt_for_disk(Text disk_label, Text source_prefix) {
   TextMark mark = mark_text();
   set_colours(14, 0);
   const Text parts[] = {"Insert "_t, disk_label, " in Drive "_t, source_prefix,
@@ -22,6 +17,5 @@ void prompt_for_disk(Text disk_label, Text source_prefix) {
   Text key = read_key_now();
   while (key.length == 0)
     key = read_key_now();
-  if (key.length == 1 && key.bytes[0] == escape)
-    end_run(exit_quit);
+  return !(key.length == 1 && key.bytes[0] == escape_key);
 }

@@ -3,5 +3,5 @@
 
 #include "text/text.h"
 
-// Returns once a key other than ESC has been read; ESC ends the run.
-void prompt_for_disk(Text disk_label, Text source_prefix);
+// Waits for a key: true for any key but ESC, false when the user quits.
+[[nodiscard]] bool prompt_for_disk(Text disk_label, Text source_prefix);

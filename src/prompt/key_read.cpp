@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "trap/failure_trap.h"
-#include "run/run.h"
 
 namespace {
 
@@ -38,12 +37,13 @@ bool enhanced_functions() {
   return (bios_keyboard_flags3() & 0x10) && (model <= 0xFC || model == 0xFE);
 }
 
+// At its end, standard input has no key left to give: it answers as ESC does.
 Text read_standard_input() {
   u16 count = 0;
   if (dos_read(0, keys.key, 1, &count) != 0)
     fail();
   if (count == 0)
-    end_run(exit_quit);
+    keys.key[0] = escape_key;
   return Text{keys.key, 1};
 }
 

@@ -6,9 +6,11 @@
 // Chooses the route and, for the keyboard, the BIOS function set, once.
 void start_key_read();
 
+inline constexpr u8 escape_key = 0x1B;
+
 // The waiting key's one or two characters; the empty text when no usable
 // key is waiting. On the redirected route, the next byte of standard input;
-// its end ends the run.
+// its end reads as ESC.
 Text read_key_now();
 
 // The keyboard's key as the BIOS hands it over (scan code high, character

@@ -6,8 +6,3 @@
 // Gives back what the start-up took over (critical-error handling, the
 // Ctrl-Break setting, the cursor) and ends the program with code.
 [[noreturn]] void leave_program(u8 code);
-
-// Takes critical-error handling over and switches Ctrl-Break checking off,
-// remembering the setting to give back.
-void take_machine();
-void give_back_machine();

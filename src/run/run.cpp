@@ -54,7 +54,9 @@ void program_entry() {
   trap_armed = true;
   open_input("QUILDO.CFG"_t, configuration_input);
   command_line = split_command_text(read_command_text());
-  walk_catalogue(command_line.source_prefix, command_line.destination_path);
+  if (!walk_catalogue(command_line.source_prefix,
+                      command_line.destination_path))
+    end_run(exit_quit);
   close_input(configuration_input);
   end_run(exit_complete);
 }

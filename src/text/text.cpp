@@ -1,7 +1,7 @@
 #include "text/text.h"
 
+#include "base/string_space.h"
 #include "trap/failure_trap.h"
-#include "text/string_space.h"
 
 namespace {
 

@@ -43,8 +43,6 @@ Text open_text();
 
 // --- The string space ------------------------------------------------------
 
-inline constexpr u16 string_space_size = 36864;
-
 struct TextMark {
   u16 top;
 };

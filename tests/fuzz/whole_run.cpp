@@ -17,6 +17,7 @@
 #include "line_model.h"
 #include "name_model.h"
 #include "platform/sim/machine.h"
+#include "support/quildo_program.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
     m.display.columns = 40;
   }
   m.interpreter = interpreter;
-  sim::run(m);
+  sim::run(m, quildo_program);
 
   if (std::getenv("QUILDO_FUZZ_TRACE")) { // to see what a seed does
     std::fprintf(stderr, "exit %d, %zu commands\n", m.exit_code.value_or(-1),

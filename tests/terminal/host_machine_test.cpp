@@ -1,11 +1,8 @@
-// What the simulated PC takes from the host: the command tail, the drives,
-// the environment block, the screen geometry.
-#include <fstream>
+// What the simulated PC takes from the host: the command tail, the
+// environment block, the screen geometry.
 #include <gtest/gtest.h>
 
 #include "native/host_machine.h"
-
-namespace fs = std::filesystem;
 
 TEST(HostMachine, CommandTailAsDosHandsItOver) {
   const char *none[] = {"quildo"};
@@ -14,28 +11,9 @@ TEST(HostMachine, CommandTailAsDosHandsItOver) {
   EXPECT_EQ(terminal::command_tail_of(3, two), " B: D:\\FILES");
   std::string long_argument(200, 'X');
   const char *cut[] = {"quildo", long_argument.c_str()};
-  EXPECT_EQ(terminal::command_tail_of(2, cut), " " + std::string(125, 'X'));
-}
-
-TEST(HostMachine, DrivesFromTheEnvironment) {
-  fs::path root = fs::temp_directory_path() / "quildo-drives-test";
-  fs::remove_all(root);
-  fs::create_directories(root / "b");
-  fs::create_directories(root / "c");
-  std::ofstream(root / "plain-file") << "x";
-  auto drives = terminal::drives_of(
-      {"HOME=/root", "QUILDO_DRIVE_b=" + (root / "b").string(),
-       "QUILDO_DRIVE_D=" + (root / "missing").string(),
-       "QUILDO_DRIVE_E=" + (root / "plain-file").string(),
-       "QUILDO_DRIVE_F=", "QUILDO_DRIVE_=x", "QUILDO_DRIVE_GH=" + root.string(),
-       "QUILDO_DRIVE_1=" + root.string()},
-      "/work");
-  std::map<char, fs::path> want = {{'B', root / "b"}, {'C', "/work"}};
-  EXPECT_EQ(drives, want);
-  auto moved =
-      terminal::drives_of({"QUILDO_DRIVE_C=" + (root / "c").string()}, "/work");
-  EXPECT_EQ(moved.at('C'), root / "c");
-  fs::remove_all(root);
+  std::string blank_and_125(126, 'X');
+  blank_and_125[0] = ' ';
+  EXPECT_EQ(terminal::command_tail_of(2, cut), blank_and_125);
 }
 
 TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {

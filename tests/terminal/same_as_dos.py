@@ -6,9 +6,9 @@ same exit code and the same restored files.
     same_as_dos.py CASE QUILDO DOS-PROGRAMS
 
 CASE is "screen" (standard output the terminal) or "redirected" (standard
-output to a file). Exit status 77 skips when DOSBox or tmux is missing.
+output to a file). A difference, or a run that does not do what the case
+waits for, fails; nothing is skipped.
 """
-import filecmp
 import os
 import shutil
 import subprocess
@@ -112,20 +112,34 @@ def run_terminal(quildo, redirected):
         pane.close()
 
 
-def same_trees(a, b):
-    compared = filecmp.dircmp(a, b)
-    if compared.left_only or compared.right_only or compared.diff_files:
-        return False
-    files = [f for f in os.listdir(a) if os.path.isfile(os.path.join(a, f))]
-    _, mismatch, errors = filecmp.cmpfiles(a, b, files, shallow=False)
-    return not mismatch and not errors
+def tree(root):
+    """Every file and folder below root, folders with a trailing slash,
+    files with their bytes."""
+    found = {}
+    for where, folders, files in os.walk(root):
+        rel = os.path.relpath(where, root)
+        for name in folders:
+            found[os.path.normpath(os.path.join(rel, name)) + "/"] = None
+        for name in files:
+            with open(os.path.join(where, name), "rb") as f:
+                found[os.path.normpath(os.path.join(rel, name))] = f.read()
+    return found
+
+
+def tree_faults(a, b):
+    """How tree b differs from tree a, one line a path."""
+    ta, tb = tree(a), tree(b)
+    return ["%s: %s" % (p, "only DOSBox has it" if p not in tb else
+                        "only the terminal has it" if p not in ta else
+                        "other bytes")
+            for p in sorted(set(ta) | set(tb)) if ta.get(p, 0) != tb.get(p, 0)]
 
 
 def main():
     case, quildo, programs = sys.argv[1:4]
     if shutil.which("tmux") is None or shutil.which("dosbox") is None:
         print("tmux or dosbox is not installed")
-        return 77
+        return 1
     redirected = case == "redirected"
     work = tempfile.mkdtemp(prefix="quildo-same-")
     try:
@@ -137,9 +151,7 @@ def main():
                            ("redirected bytes", dos[2], term[2])):
             if a != b:
                 faults.append("%s:\n  DOSBox   %r\n  terminal %r" % (what, a, b))
-        if not same_trees(dos[3], term[3]):
-            faults.append("the restored files differ: %s and %s" %
-                          (dos[3], term[3]))
+        faults += ["restored files: " + f for f in tree_faults(dos[3], term[3])]
         for fault in faults:
             print(fault)
         return 1 if faults else 0

@@ -6,7 +6,8 @@ into a shell there as a person would, and reads the pane back.
     tmux_test.py CASE QUILDO QUILDO-PROBE
 
 Every wait polls the pane until what it waits for shows, within a bound; a
-case never sleeps for a fixed time to be right. Exit status 77 skips.
+case never sleeps for a fixed time to be right. A case that does not see
+what it waits for fails; none is ever skipped.
 """
 import os
 import re
@@ -48,15 +49,12 @@ class Failure(Exception):
     pass
 
 
-class Skip(Exception):
-    pass
-
-
-def skip_without_interpreter(text):
-    """Until the machine has its own command interpreter, the first COPY
-    cannot start and the run ends with the usage text."""
-    if "Copying" in text and "Syntax Error." in text:
-        raise Skip("the machine has no command interpreter yet")
+def fail_on_usage_text(text):
+    """A run that should copy but shows the usage text ended early (its
+    COPY could not start, say): that is a failure, told at once rather
+    than after the whole wait."""
+    if "Syntax Error." in text:
+        raise Failure("the run ended with the usage text:\n%s" % text)
 
 
 OPEN_PANES = []
@@ -196,7 +194,10 @@ def case_usage_text(quildo, probe):
     pane = Pane()
     stty, before = run_quildo(pane, quildo + " B:")
     lines = pane.wait_done(before)
-    expect(lines[-len(USAGE):], USAGE, "the last screen")
+    # What failed comes on standard error once the terminal is given back.
+    expect(lines[-len(USAGE) - 1:-1], USAGE, "the last screen")
+    expect(lines[-1], 'quildo: the command line "B:" is not a source drive '
+           'and a destination path', "the line on standard error")
     expect(pane.status(), 1, "exit status")
     check_given_back(pane, stty)
     return pane
@@ -214,7 +215,7 @@ def case_sample_run(quildo, probe):
             not re.search(r"\x1b\[(97|1;37|37;1)m(\x1b\[[0-9;]*m)*<ESC>", s):
         raise Failure("the prompt is not yellow and bright white:\n%r" % s)
     pane.keys("Enter")
-    skip_without_interpreter(pane.wait_for(
+    fail_on_usage_text(pane.wait_for(
         lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
     pane.keys("Space")
     lines = pane.wait_done(before)
@@ -251,7 +252,7 @@ def case_output_to_file(quildo, probe):
                     got = f.read()
             except FileNotFoundError:
                 got = b""  # the shell has not made it yet
-            skip_without_interpreter(got.decode("cp437"))
+            fail_on_usage_text(got.decode("cp437"))
             if text in got:
                 return
             time.sleep(0.05)
@@ -278,7 +279,7 @@ def case_input_from_pipe(quildo, probe):
     stty, before = run_quildo(pane, "printf 'x\\033' | " + quildo +
                               " B: D:\\\\FILES")
     lines = pane.wait_done(before)
-    skip_without_interpreter("\n".join(lines))
+    fail_on_usage_text("\n".join(lines))
     expect(lines[-7:], SAMPLE_RUN[:7], "the last screen")
     expect(pane.status(), 2, "exit status")
     check_given_back(pane, stty)
@@ -385,6 +386,8 @@ def signal_case(signo, status, reprints):
         lines = pane.wait_done(before)
         if reprints and "READY" not in lines:
             raise Failure("the last screen is gone:\n%s" % "\n".join(lines))
+        if signo != signal.SIGSEGV:
+            expect(lines[-1], "quildo: interrupted", "the line on stderr")
         got = pane.status()
         if got not in status:
             raise Failure("exit status %d, want one of %s" % (got, status))
@@ -393,7 +396,24 @@ def signal_case(signo, status, reprints):
     return case
 
 
+def case_ctrl_c(quildo, probe):
+    """Ctrl-C at a disk prompt ends the run at once: nothing is copied."""
+    pane = Pane()
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+    pane.wait_text("Insert DISK1")
+    pane.keys("C-c")
+    lines = pane.wait_done(before)
+    expect(lines[-3:], SAMPLE_RUN[:2] + ["quildo: interrupted"],
+           "the last screen and the line on stderr")
+    expect(pane.status(), 130, "exit status")
+    expect(os.path.exists(os.path.join(pane.root, "FILES")), False,
+           "a copy made")
+    check_given_back(pane, stty)
+    return pane
+
+
 CASES = {
+    "ctrl_c": case_ctrl_c,
     "usage_text": case_usage_text,
     "sample_run": case_sample_run,
     "escape_quits": case_escape_quits,
@@ -417,16 +437,13 @@ def main():
         return 0
     name, quildo, probe = sys.argv[1:4]
     if shutil.which("tmux") is None:
-        print("tmux is not installed")
-        return 77
+        print("FAIL %s: tmux is not installed" % name)
+        return 1
     try:
         CASES[name](quildo, probe)
     except Failure as f:
         print("FAIL %s: %s" % (name, f))
         return 1
-    except Skip as s:
-        print("SKIP %s: %s" % (name, s))
-        return 77
     finally:
         for pane in OPEN_PANES:
             pane.close()

@@ -96,11 +96,27 @@ TEST_F(ConsoleTest, ControlCodesMoveTheOutputPosition) {
   }
 }
 
+// A bell takes no cell; the machine counts every one, however many a run
+// sounds (a terminal beeps when the count moves).
 TEST_F(ConsoleTest, TheBellGoesThroughDos) {
-  start();
-  write("A\aB");
-  EXPECT_EQ(m.bells, 1);
-  EXPECT_EQ(row(m, 1).substr(0, 3), "AB ");
+  struct Case {
+    std::string line;
+    unsigned bells;
+    std::string row_start;
+  };
+  const Case cases[] = {
+      {"A\aB", 1, "AB "},
+      {std::string(255, '\a') + "C", 255, "C "},
+      {std::string(256, '\a'), 256, " "},
+      {std::string(300, '\a') + "D", 300, "D "},
+  };
+  for (const Case &c : cases) {
+    m.bells = 0;
+    start();
+    write(c.line);
+    EXPECT_EQ(m.bells, c.bells) << c.bells << " bells";
+    EXPECT_EQ(row(m, 1).substr(0, c.row_start.size()), c.row_start);
+  }
 }
 
 TEST_F(ConsoleTest, TheTextWindowScrollsAndTheBottomLineStays) {

@@ -100,7 +100,9 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
     const char *name;
     void (*inject)(Fixture &);
     int exit_code;
-    std::vector<std::string> screen_end; // the last rows written
+    // Every row with something on it, top to bottom: the screen starts
+    // blank, so nothing else may show.
+    std::vector<std::string> screen;
     std::vector<std::string> copied;
   };
   const std::vector<std::string> all = {"A.TXT", "B.TXT", "C.TXT"};
@@ -220,7 +222,8 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
        },
        1, usage_after({prompt1, quits, copying_a}), first},
       // A full disk behind standard output: every byte lost, the run goes on
-      // (the machine refuses the writes; it has no short write).
+      // (the machine refuses the writes; it has no short write), and the
+      // screen is never drawn on.
       {"standard output on a full disk",
        [](Fixture &f) {
          f.m.stdout_.kind = sim::Stream::file;
@@ -236,13 +239,7 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
     r.inject(f);
     test::run(f.m);
     EXPECT_EQ(f.m.exit_code, r.exit_code) << r.name;
-    std::vector<std::string> screen = written_rows(f.m);
-    std::size_t n = r.screen_end.size();
-    ASSERT_GE(screen.size(), n) << r.name;
-    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(n),
-                                       screen.end()),
-              r.screen_end)
-        << r.name;
+    EXPECT_EQ(written_rows(f.m), r.screen) << r.name;
     EXPECT_EQ(f.copied(), r.copied) << r.name;
     EXPECT_FALSE(f.m.critical_errors_taken) << r.name;
   }

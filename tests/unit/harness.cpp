@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/quildo_program.h"
+
 namespace test {
 
 TempDir::TempDir() {
@@ -35,7 +37,7 @@ sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
 }
 
 void run(sim::Machine &m) {
-  sim::run(m);
+  sim::run(m, quildo_program);
   for (const std::string &what : m.misuse)
     ADD_FAILURE() << "machine misused: " << what;
   if (!m.key_ran_out_message.empty())

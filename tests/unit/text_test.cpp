@@ -1,6 +1,7 @@
 // The text operations and the string space that holds what they make.
 #include <gtest/gtest.h>
 
+#include "base/string_space.h"
 #include "harness.h"
 
 namespace {

@@ -48,8 +48,11 @@ u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
   return static_cast<u8>(ax);
 }
 
-u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
-                         const u8 *fcb2) {
+// Never inlined: the call takes every register, and a caller that keeps a
+// frame or base pointer (one with __builtin_setjmp) would leave the
+// compiler too few for it.
+[[gnu::noinline]] u16 dos_load_and_execute(const char *path, const u8 *tail,
+                                           const u8 *fcb1, const u8 *fcb2) {
   // 4B00h: DS:DX the path, ES:BX the parameter block; CF and AX on refusal.
   // Every register but CS:IP may come back destroyed.
   u16 segment = program_segment();

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/string_space.h"
+#include "platform/sim/dos_path.h"
 #include "platform/sim/file_name_parser.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
-#include "text/string_space.h"
 
 namespace sim {
 
@@ -17,10 +18,8 @@ namespace {
 constexpr u16 invalid_drive = 15;
 
 bool drive_present(const Machine &m, int drive) {
-  char letter = static_cast<char>('A' + drive);
   return drive >= 0 && drive < 26 &&
-         (m.drives.count(letter) ||
-          m.builtin_drives.find(letter) != std::string::npos);
+         drive_present(m, static_cast<char>('A' + drive));
 }
 
 u32 drive_bits(const Machine &m) {
@@ -93,10 +92,12 @@ void give_back_critical_error_handling() {
 
 void dos_direct_console_output(u8 c) {
   Machine &m = machine();
-  if (c == 0x07)
+  if (c == 0x07) {
     ++m.bells;
-  else
-    m.console_output.push_back(c);
+    return;
+  }
+  m.console_output.push_back(c);
+  write_console(m, std::string(1, static_cast<char>(c)));
 }
 
 // The block can grow into the free memory right above it.

@@ -15,10 +15,10 @@
 namespace sim {
 
 // The start of path with the command tail (length byte, text, CR), as DOS
-// refuses or runs it: 15 for a drive that is not there, 3 for a directory
-// and 2 for a file that is not there, 11 (invalid format) for a file that
-// is there, since the machine cannot run host files; 0 after the built-in
-// interpreter has run.
+// refuses or runs it: 2 for a program that is not there (MS-DOS: 15 for a
+// drive and 3 for a directory that is not there), 11 (invalid format) for a
+// file that is there, since the machine cannot run host files; 0 after the
+// built-in interpreter has run.
 u16 start_program(Machine &m, const std::string &path,
                   const std::vector<u8> &tail);
 

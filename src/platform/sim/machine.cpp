@@ -7,14 +7,13 @@
 #include <cstdlib>
 
 #include "platform/sim/state.h"
-#include "run/run.h"
-#include "text/text.h"
 
 namespace sim {
 
 namespace {
 
 Machine *attached = nullptr;
+u16 (*string_space_in_use)() = nullptr;
 std::jmp_buf run_end;
 bool running = false;
 
@@ -36,8 +35,9 @@ Machine &machine() {
   }
   // Every service passes here, so this sees the string space at each point
   // where the program reaches the machine.
-  attached->peak_string_space =
-      std::max(attached->peak_string_space, string_space_used());
+  if (string_space_in_use)
+    attached->peak_string_space =
+        std::max(attached->peak_string_space, string_space_in_use());
   return *attached;
 }
 
@@ -105,23 +105,23 @@ void stop(u8 code) {
   end_program(code);
 }
 
-void run(Machine &m, void (*entry)()) {
+void run(Machine &m, Program program) {
   attach(m);
+  string_space_in_use = program.string_space_in_use;
   m.exit_code.reset();
   m.ended_without_code = false;
   m.last_refusal.reset();
   running = true;
   if (setjmp(run_end) == 0) {
-    entry();
+    program.entry();
     // Only a stand-in entry can come back; the program never does.
     m.misuse.push_back("the program returned instead of ending");
     record_open_files(m);
   }
   running = false;
+  string_space_in_use = nullptr;
   detach();
 }
-
-void run(Machine &m) { run(m, program_entry); }
 
 } // namespace sim
 

@@ -1,7 +1,8 @@
 // The simulated PC: every service of platform/pc.h acts on one sim::Machine,
 // a plain record that a test fills in before the run and reads back after.
 // The default machine is the one DOSBox gives a program started from its
-// own shell; where real MS-DOS answers differently, Flavour picks it.
+// own shell; where real MS-DOS answers differently, Flavour picks it (the
+// table of differences is in dos_rules.h).
 #pragma once
 
 #include <array>
@@ -15,12 +16,10 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/sim/dos_rules.h"
+#include "platform/sim/drive.h"
 
 namespace sim {
-
-// Whose answers the machine gives where DOSBox and MS-DOS differ (the file
-// name parser of 29h, reads from NUL).
-enum class Flavour { dosbox, ms_dos };
 
 // Display memory as the BIOS leaves it after a mode set: blanks in 07h.
 template <std::size_t N> constexpr std::array<u8, N> blank_text_memory() {
@@ -104,9 +103,10 @@ struct Exec {
 struct Machine {
   Flavour flavour = Flavour::dosbox;
   DosVersion version{5, 0};
-  // 'C' -> host directory. Names below it are found case-insensitively, and
-  // only host names that are valid 8.3 names are visible.
-  std::map<char, std::filesystem::path> drives;
+  // 'C' -> the drive (drive.h): a host folder (drives['C'] = "/some/dir"),
+  // whose names are found case-insensitively and only where they are valid
+  // 8.3 names, or another kind of drive; with a free-space limit or not.
+  std::map<char, Drive> drives;
   // Drives that exist without host files, such as the emulator's Z:.
   std::string builtin_drives = "Z";
   u8 current_drive = 2; // 0 = A
@@ -156,7 +156,7 @@ struct Machine {
   std::size_t call_log_limit = 20000; // later calls go unlogged
   int critical_error_takeovers = 0;
   bool critical_errors_taken = false;
-  u8 bells = 0;
+  u32 bells = 0; // every bell the run sounded: a terminal beeps when it moves
   std::vector<u8> console_output; // bytes DOS wrote to the console device
   std::vector<Exec> execs;
   std::vector<std::string> left_open; // files still open at the end
@@ -174,7 +174,8 @@ struct Machine {
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;
-  // The most string space in use whenever the program called a service.
+  // The most string space in use whenever the program called a service,
+  // when the program says how much it uses.
   u16 peak_string_space = 0;
 
   // A test's own behaviour for load-and-execute: when set, it is handed
@@ -194,11 +195,19 @@ struct Machine {
   std::vector<u8> environment_block; // built from environment at the start
 };
 
-// Runs the program (program_entry) on m until it ends through dos_exit or
-// dos_end_without_code, or the machine stops it.
-void run(Machine &m);
-// The same with another entry, for tests of the machine itself.
-void run(Machine &m, void (*entry)());
+// A program as the machine runs it, handed in by whoever runs it: the machine
+// knows no program of its own. string_space_in_use, when given, is read at
+// every service for peak_string_space.
+struct Program {
+  void (*entry)();
+  u16 (*string_space_in_use)() = nullptr;
+};
+
+// Runs program on m until it ends through dos_exit or dos_end_without_code,
+// or the machine stops it.
+void run(Machine &m, Program program);
+// The same with a stand-in entry, for tests of the machine itself.
+inline void run(Machine &m, void (*entry)()) { run(m, Program{entry}); }
 
 // Makes m the machine that the services act on, with fresh DOS state, for
 // tests that call the program's operations directly. run() does this itself.

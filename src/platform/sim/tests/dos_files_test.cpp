@@ -44,7 +44,7 @@ TEST_F(Drive, OpenAnswersAsDosDoes) {
       {"C:\\", 5, 0},
       {"C:\\MISSING.CFG", 2, 0},
       {"C:\\NOPE\\QUILDO.CFG", 3, 0},
-      {"Q:\\QUILDO.CFG", 15, 0},
+      {"Q:\\QUILDO.CFG", 3, 0},
       {"Z:\\COMMAND.COM", 2, 0}, // a built-in drive holds no host files
   };
   bool refused = false;
@@ -65,6 +65,13 @@ TEST_F(Drive, OpenAnswersAsDosDoes) {
     EXPECT_EQ(dos_close(handle), 0);
   }
   EXPECT_EQ(dos_close(5), 6);
+}
+
+TEST_F(Drive, AnUnknownAccessCodeIsRefusedAsEachDosRefusesIt) {
+  u16 handle = 0;
+  EXPECT_EQ(dos_open("C:\\QUILDO.CFG", 0x43, &handle), 5);
+  m.flavour = sim::Flavour::ms_dos;
+  EXPECT_EQ(dos_open("C:\\QUILDO.CFG", 0x43, &handle), 12);
 }
 
 TEST_F(Drive, ADiskFileReadsInBlocksAndRefusesWrites) {
@@ -110,6 +117,24 @@ TEST_F(Drive, StandardHandlesFollowTheStreams) {
   }
   EXPECT_EQ(m.stdout_.bytes, (std::vector<u8>{'H', 'i'}));
   EXPECT_EQ(m.console_output, (std::vector<u8>{'H', 'i'}));
+}
+
+TEST_F(Drive, HandlesThreeAndFourAreTheConsoleOnlyUnderDosbox) {
+  struct Row {
+    sim::Flavour flavour;
+    u16 aux, printer;
+  };
+  constexpr Row rows[] = {{sim::Flavour::dosbox, 0x80D3, 0x80D3},
+                          {sim::Flavour::ms_dos, 0x80C0, 0xA0C0}};
+  for (const Row &r : rows) {
+    m.flavour = r.flavour;
+    sim::attach(m);
+    u16 aux = 0, printer = 0;
+    EXPECT_EQ(dos_get_device_info(3, &aux), 0);
+    EXPECT_EQ(dos_get_device_info(4, &printer), 0);
+    EXPECT_EQ(aux, r.aux);
+    EXPECT_EQ(printer, r.printer);
+  }
 }
 
 TEST_F(Drive, FaultsHitTheNthCallAndOpenFilesAreRecordedAtTheEnd) {

@@ -1,0 +1,115 @@
+#include "native/drive_mapping.h"
+
+#include <system_error>
+
+#include "platform/sim/dos_rules.h"
+
+namespace terminal {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char drive_variable[] = "QUILDO_DRIVE_";
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool names_directory(const fs::path &p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_directory(p, ec);
+}
+
+fs::path resolved(const fs::path &p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? p : r;
+}
+
+// cwd below root as DOS names it, "" for root itself; false when cwd lies
+// outside root.
+bool inside(const fs::path &root, const fs::path &cwd, fs::path *below) {
+  *below = resolved(cwd).lexically_relative(resolved(root));
+  return !below->empty() && *below->begin() != "..";
+}
+
+void start_c_in_cwd(DriveMapping &map, const fs::path &cwd) {
+  fs::path below;
+  if (!inside(map.drives['C'], cwd, &below) || below == ".")
+    return;
+  std::string dos;
+  for (const fs::path &part : below) {
+    std::string name = sim::dos_name_of_host(part.string());
+    if (name.empty()) {
+      map.warnings.push_back("C: starts in C:\\, as the folder name \"" +
+                             part.string() + "\" of " + cwd.string() +
+                             " is no DOS 8.3 name");
+      return;
+    }
+    dos += (dos.empty() ? "" : "\\") + name;
+  }
+  map.c_directory = dos;
+}
+
+std::string variable_of(char drive) {
+  return drive_variable + std::string(1, drive);
+}
+
+} // namespace
+
+DriveMapping map_drives(const std::vector<std::string> &environment,
+                        const fs::path &cwd) {
+  DriveMapping map;
+  map.drives['C'] = cwd;
+  bool c_named = false;
+  std::size_t prefix = sizeof drive_variable - 1;
+  for (const std::string &entry : environment) {
+    std::size_t equals = entry.find('=');
+    if (equals != prefix + 1 || entry.compare(0, prefix, drive_variable) != 0)
+      continue;
+    char drive = upper(entry[prefix]);
+    if (drive < 'A' || drive > 'Z')
+      continue;
+    std::string value = entry.substr(equals + 1);
+    if (names_directory(value)) {
+      map.drives[drive] = fs::absolute(value);
+      map.unusable.erase(drive);
+    } else {
+      map.drives.erase(drive);
+      map.unusable[drive] = value;
+    }
+    c_named = c_named || drive == 'C';
+  }
+  if (c_named && map.drives.count('C'))
+    start_c_in_cwd(map, cwd);
+  return map;
+}
+
+std::string drive_problem(const std::string &tail, const DriveMapping &map) {
+  // C: holds QUILDO.CFG, whatever the command line names.
+  if (map.unusable.count('C'))
+    return "drive C: cannot be used: " + variable_of('C') + "=" +
+           map.unusable.at('C') + " names no folder";
+  std::size_t at = 0;
+  for (int word = 0; word < 2; ++word) {
+    at = tail.find_first_not_of(" \t", at);
+    if (at == std::string::npos)
+      return "";
+    char drive = upper(tail[at]);
+    bool named = at + 1 < tail.size() && tail[at + 1] == ':' && drive >= 'A' &&
+                 drive <= 'Z';
+    auto bad = map.unusable.find(drive);
+    if (named && bad != map.unusable.end())
+      return "drive " + std::string(1, drive) +
+             ": cannot be used: " + variable_of(drive) + "=" + bad->second +
+             " names no folder";
+    if (named && !map.drives.count(drive))
+      return "drive " + std::string(1, drive) + ": is not mapped: set " +
+             variable_of(drive) + " to the folder it stands for";
+    at = tail.find_first_of(" \t", at);
+  }
+  return "";
+}
+
+} // namespace terminal

@@ -1,0 +1,36 @@
+// Which host folder each DOS drive stands for, from the QUILDO_DRIVE_x
+// variables, and C:'s current directory from the shell's.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace terminal {
+
+struct DriveMapping {
+  std::map<char, std::filesystem::path> drives; // 'C' -> its host folder
+  // Drives whose variable names no folder: the letter, the variable's value.
+  std::map<char, std::string> unusable;
+  // C:'s current directory as DOS keeps it: no drive, no leading "\", for
+  // example "SETS\OLD"; empty for the root.
+  std::string c_directory;
+  std::vector<std::string> warnings; // for standard error, one a line
+};
+
+// C: is cwd unless QUILDO_DRIVE_C names another folder; any other drive X
+// is the folder that QUILDO_DRIVE_X (or QUILDO_DRIVE_x) names. With
+// QUILDO_DRIVE_C set and cwd inside its folder, C: starts in that
+// subfolder when each name on the way is a valid 8.3 name, else in the
+// root with a warning.
+DriveMapping map_drives(const std::vector<std::string> &environment,
+                        const std::filesystem::path &cwd);
+
+// Why the command line's source or destination drive (the first two
+// characters of each of its first two words, when a letter and a colon)
+// cannot be used, naming the drive and the variable to set; empty when
+// both can.
+std::string drive_problem(const std::string &tail, const DriveMapping &map);
+
+} // namespace terminal

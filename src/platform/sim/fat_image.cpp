@@ -1,0 +1,248 @@
+// Loading an image, its FAT chains, its directories and its files.
+#include "platform/sim/fat_image.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+constexpr u32 end_of_chain = 0xFFF8; // FAT12 values are widened to these
+
+std::vector<u16> fat_of(std::span<const u8> b, const FatGeometry &g) {
+  std::vector<u16> fat(g.last_cluster() + 1);
+  std::size_t at = std::size_t{g.reserved_sectors} * g.sector_size;
+  for (std::size_t n = 0; n < fat.size(); ++n) {
+    if (g.fat16) {
+      fat[n] = static_cast<u16>(b[at + 2 * n] | b[at + 2 * n + 1] << 8);
+      continue;
+    }
+    std::size_t o = at + n * 3 / 2;
+    unsigned pair = b[o] | b[o + 1] << 8;
+    unsigned v = n % 2 ? pair >> 4 : pair & 0xFFF;
+    fat[n] = static_cast<u16>(v >= 0xFF0 ? v | 0xF000 : v);
+  }
+  return fat;
+}
+
+std::string upper(std::string s) {
+  for (char &c : s)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string trimmed(const u8 *p, std::size_t n) {
+  std::string s(reinterpret_cast<const char *>(p), n);
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+enum class Slot { end, skip, label, entry };
+
+// One 32-byte directory slot: the end of the directory, a slot that holds
+// no file (deleted, a long-name part, "." and ".."), the volume label or an
+// entry.
+Slot slot_of(const u8 *p, FatEntry *e) {
+  u8 attributes = p[11];
+  if (p[0] == 0)
+    return Slot::end;
+  // A name that starts with a blank is no name DOS can reach.
+  if (p[0] == 0xE5 || (attributes & 0x3F) == 0x0F || p[0] == '.' || p[0] == ' ')
+    return Slot::skip;
+  if (attributes & 0x08)
+    return Slot::label;
+  std::string base = trimmed(p, 8), ext = trimmed(p + 8, 3);
+  if (base[0] == 0x05)
+    base[0] = static_cast<char>(0xE5);
+  e->name = upper(ext.empty() ? base : base + "." + ext);
+  e->attributes = attributes;
+  e->time = static_cast<u16>(p[22] | p[23] << 8);
+  e->date = static_cast<u16>(p[24] | p[25] << 8);
+  e->start_cluster = static_cast<u32>(p[26] | p[27] << 8);
+  e->size = static_cast<u32>(p[28] | p[29] << 8 | p[30] << 16) |
+            static_cast<u32>(p[31]) << 24;
+  return Slot::entry;
+}
+
+// Reads the slots of one stretch of a directory into d; false once the
+// directory has ended.
+bool read_slots(std::span<const u8> stretch, FatDirectory *d,
+                std::string *label) {
+  for (std::size_t at = 0; at + 32 <= stretch.size(); at += 32) {
+    FatEntry e;
+    switch (slot_of(&stretch[at], &e)) {
+    case Slot::end:
+      return false;
+    case Slot::skip:
+      break;
+    case Slot::label:
+      if (label && label->empty())
+        *label = trimmed(&stretch[at], 11);
+      break;
+    case Slot::entry:
+      d->entries.push_back(std::move(e));
+    }
+  }
+  return true;
+}
+
+std::span<const u8> cluster_bytes(const FatImage &image, u32 cluster) {
+  const FatGeometry &g = image.geometry;
+  std::size_t at = (std::size_t{g.data_sector} +
+                    std::size_t{cluster - 2} * g.cluster_sectors) *
+                   g.sector_size;
+  return image.bytes.subspan(at, g.cluster_size());
+}
+
+const FatDirectory &subdirectory(FatImage &image, u32 start) {
+  auto [it, fresh] = image.directories.try_emplace(start);
+  FatDirectory &d = it->second;
+  if (!fresh)
+    return d;
+  std::vector<u32> chain;
+  if (!fat_chain_of(image, start, &chain)) {
+    d.error = fat_read_fault;
+    return d;
+  }
+  for (u32 c : chain)
+    if (!read_slots(cluster_bytes(image, c), &d, nullptr))
+      break;
+  return d;
+}
+
+const FatEntry *entry_named(const FatDirectory &d, const std::string &name) {
+  std::string wanted = upper(name);
+  for (const FatEntry &e : d.entries)
+    if (e.name == wanted)
+      return &e;
+  return nullptr;
+}
+
+struct Mapping {
+  void *p = nullptr;
+  std::size_t size = 0;
+  ~Mapping() {
+    if (p)
+      ::munmap(p, size);
+  }
+};
+
+} // namespace
+
+std::string load_fat_image(std::shared_ptr<const void> owner,
+                           std::span<const u8> bytes, FatImage *image) {
+  *image = {};
+  std::string fault = fat_geometry_of(bytes, &image->geometry);
+  if (!fault.empty())
+    return fault;
+  image->owner = std::move(owner);
+  image->bytes = bytes;
+  const FatGeometry &g = image->geometry;
+  image->fat = fat_of(bytes, g);
+  std::size_t root_at = std::size_t{g.root_sector} * g.sector_size;
+  read_slots(bytes.subspan(root_at, std::size_t{g.root_entries} * 32),
+             &image->root, &image->label);
+  return "";
+}
+
+std::string open_fat_image(const std::filesystem::path &path, FatImage *image) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return "not a regular file";
+  }
+  auto mapping = std::make_shared<Mapping>();
+  mapping->size = static_cast<std::size_t>(st.st_size);
+  if (mapping->size) {
+    void *p = ::mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    mapping->p = p == MAP_FAILED ? nullptr : p;
+  }
+  int error = errno;
+  ::close(fd);
+  if (mapping->size && !mapping->p)
+    return std::strerror(error);
+  std::span<const u8> bytes(static_cast<const u8 *>(mapping->p), mapping->size);
+  return load_fat_image(std::move(mapping), bytes, image);
+}
+
+bool fat_chain_of(const FatImage &image, u32 start, std::vector<u32> *chain) {
+  chain->clear();
+  const FatGeometry &g = image.geometry;
+  // A chain longer than the disk has clusters has passed one twice.
+  for (u32 c = start; c >= 2 && c <= g.last_cluster();) {
+    if (chain->size() == g.cluster_count)
+      return false;
+    chain->push_back(c);
+    if (image.fat[c] >= end_of_chain)
+      return true;
+    c = image.fat[c];
+  }
+  return false;
+}
+
+const FatDirectory *
+find_fat_directory(FatImage &image, const std::vector<std::string> &components,
+                   u16 *error) {
+  const FatDirectory *d = &image.root;
+  for (const std::string &name : components) {
+    const FatEntry *e = d->error ? nullptr : entry_named(*d, name);
+    if (!e || !e->directory()) {
+      *error = d->error ? d->error : fat_path_not_found;
+      return nullptr;
+    }
+    d = &subdirectory(image, e->start_cluster);
+  }
+  *error = d->error;
+  return d->error ? nullptr : d;
+}
+
+u16 find_fat_entry(FatImage &image, const std::vector<std::string> &components,
+                   FatEntry *entry) {
+  if (components.empty())
+    return fat_file_not_found;
+  u16 error = 0;
+  const FatDirectory *d = find_fat_directory(
+      image, {components.begin(), components.end() - 1}, &error);
+  if (!d)
+    return error;
+  const FatEntry *e = entry_named(*d, components.back());
+  if (!e)
+    return fat_file_not_found;
+  *entry = *e;
+  return 0;
+}
+
+u16 read_fat_file(const FatImage &image, const FatEntry &entry,
+                  std::vector<u8> *bytes) {
+  bytes->clear();
+  if (entry.size == 0)
+    return 0;
+  std::vector<u32> chain;
+  u32 cluster_size = image.geometry.cluster_size();
+  if (!fat_chain_of(image, entry.start_cluster, &chain) ||
+      std::uint64_t{chain.size()} * cluster_size < entry.size)
+    return fat_read_fault;
+  bytes->reserve(entry.size);
+  for (u32 c : chain) {
+    std::span<const u8> part = cluster_bytes(image, c);
+    std::size_t n =
+        std::min<std::size_t>(part.size(), entry.size - bytes->size());
+    bytes->insert(bytes->end(), part.begin(),
+                  part.begin() + static_cast<std::ptrdiff_t>(n));
+    if (bytes->size() == entry.size)
+      break;
+  }
+  return 0;
+}
+
+} // namespace sim

@@ -1,0 +1,101 @@
+// A diskette image as a read-only DOS disk: a raw FAT12 or FAT16 volume
+// without a partition table (every floppy format from 160 KB to 2.88 MB,
+// the DOS 1 formats that carry no BPB, FAT16 superfloppies). The file is
+// mapped once; the FAT is decoded once and each directory read once, so a
+// lookup or a read costs no system call.
+//
+// Damage inside a valid image stays with the file it touches: a chain that
+// loops, leaves the disk or runs into a free, reserved or bad cluster, a
+// start cluster outside the disk, or a size beyond the chain makes that
+// file (or directory) answer fat_read_fault. Nothing is read outside the
+// mapped bytes.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace sim {
+
+// DOS errors an image answers with.
+inline constexpr u16 fat_file_not_found = 2, fat_path_not_found = 3,
+                     fat_write_protected = 19, fat_read_fault = 30;
+
+// The layout of a volume, in sectors from its start.
+struct FatGeometry {
+  u32 sector_size = 0;
+  u32 cluster_sectors = 0;
+  u32 reserved_sectors = 0;
+  u32 fat_count = 0;
+  u32 fat_sectors = 0;
+  u32 root_entries = 0;
+  u32 total_sectors = 0;
+  u8 media = 0;
+  bool from_boot_sector = true; // false: a DOS 1 format known by its size
+  // Derived.
+  u32 root_sector = 0, data_sector = 0;
+  u32 cluster_count = 0; // clusters 2 .. cluster_count + 1 exist
+  bool fat16 = false;
+
+  u32 cluster_size() const { return cluster_sectors * sector_size; }
+  u32 last_cluster() const { return cluster_count + 1; }
+};
+
+// The geometry of the volume in bytes, or why they are not one: empty when
+// they are. The bytes must be the whole image file.
+std::string fat_geometry_of(std::span<const u8> bytes, FatGeometry *g);
+
+// A directory entry as DOS lists it.
+struct FatEntry {
+  std::string name; // "NAME.EXT", or "NAME" without an extension
+  u8 attributes = 0;
+  u16 time = 0, date = 0;
+  u32 start_cluster = 0;
+  u32 size = 0;
+  bool directory() const { return (attributes & 0x10) != 0; }
+};
+
+struct FatDirectory {
+  u16 error = 0; // fat_read_fault when the directory's chain is damaged
+  std::vector<FatEntry> entries;
+};
+
+struct FatImage {
+  std::shared_ptr<const void> owner; // keeps bytes valid
+  std::span<const u8> bytes;
+  FatGeometry geometry;
+  std::vector<u16> fat; // entry n for cluster n, 0 .. last_cluster
+  std::string label;    // the root's volume label, trailing blanks dropped
+  FatDirectory root;    // read at load
+  // Subdirectories by start cluster, each read at its first use.
+  std::map<u32, FatDirectory> directories;
+};
+
+// Loads the image in bytes (kept alive by owner); the fault as
+// fat_geometry_of says it, or empty.
+std::string load_fat_image(std::shared_ptr<const void> owner,
+                           std::span<const u8> bytes, FatImage *image);
+// Maps the image file at path, read-only, and loads it; the fault, or empty.
+std::string open_fat_image(const std::filesystem::path &path, FatImage *image);
+
+// The clusters of the chain that starts at start, in order, or false when
+// the chain is damaged.
+bool fat_chain_of(const FatImage &image, u32 start, std::vector<u32> *chain);
+
+// The directory that components name ({} for the root), read once.
+const FatDirectory *
+find_fat_directory(FatImage &image, const std::vector<std::string> &components,
+                   u16 *error);
+// The entry that components name (a file or a directory; not the root).
+u16 find_fat_entry(FatImage &image, const std::vector<std::string> &components,
+                   FatEntry *entry);
+// A file's bytes, size of them, from its chain.
+u16 read_fat_file(const FatImage &image, const FatEntry &entry,
+                  std::vector<u8> *bytes);
+
+} // namespace sim

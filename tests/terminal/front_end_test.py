@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""quildo's front end from the shell, with standard output and input not a
+terminal: its own options, the drive mapping and the line it writes on
+standard error. Each row runs quildo once in a fresh copy of the sample
+set and compares the exit status, standard error and standard output.
+
+    front_end_test.py --list
+    front_end_test.py ROW QUILDO
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, "sample")
+
+USAGE_LINE = b"Syntax Error.\r\n"
+FIRST_PROMPT = b"Insert DISK1 in Drive B: and Press a key when ready.\r\n"
+
+# In every row {root} is the copy of the sample set: b/ the diskettes, c/
+# the folder of QUILDO.CFG and the disk lists, which is also where quildo
+# starts unless the row says "cwd".
+SAMPLE_DRIVES = {"QUILDO_DRIVE_B": "{root}/b", "QUILDO_DRIVE_D": "{root}"}
+
+
+def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
+        drives=SAMPLE_DRIVES, folders=(), files=None, stdin=b"",
+        most_writes=None):
+    """stderr: the exact lines; stdout: a regular expression (. matching
+    line ends too) the whole of standard output must match; folders: made
+    below {root} before the run; files: written there (None deletes);
+    stdin: the bytes of standard input, each answering a prompt;
+    most_writes: the most write calls to standard output, counted by
+    strace."""
+    environment = dict(drives)
+    environment.update(env or {})
+    return dict(args=args, status=status, stderr=list(stderr),
+                stdout=stdout, env=environment, cwd=cwd, folders=folders,
+                files=files or {}, stdin=stdin, most_writes=most_writes)
+
+
+ROWS = {
+    # The front end's own options never reach the program.
+    "help": row(["--help"], 0,
+                stdout=rb"(?!.*Syntax)Usage: quildo SOURCE: "
+                       rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"),
+    "version": row(["--version"], 0, stdout=rb"quildo \d+\.\d+\.\d+\n"),
+    # With anything more they are the program's command line.
+    "help_with_more": row(["--help", "B:"], 2,
+                          stdout=rb"Insert DISK1 in Drive --HELP .*"),
+    "version_after": row(["B:", "D:\\FILES", "--version"], 2,
+                         stdout=re.escape(FIRST_PROMPT) + rb".*"),
+
+    # A drive of the command line that no variable maps, or whose variable
+    # names no folder, stops the run before the program starts.
+    "source_unmapped": row(
+        ["B:", "D:\\FILES"], 1, drives={"QUILDO_DRIVE_D": "{root}"},
+        stderr=["quildo: drive B: is not mapped: set QUILDO_DRIVE_B to the "
+                "folder it stands for"], stdout=b""),
+    "destination_unmapped": row(
+        ["B:", "d:\\FILES"], 1, drives={"QUILDO_DRIVE_B": "{root}/b"},
+        stderr=["quildo: drive D: is not mapped: set QUILDO_DRIVE_D to the "
+                "folder it stands for"], stdout=b""),
+    "mapping_names_no_folder": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_D": "{root}/gone"},
+        stderr=["quildo: drive D: cannot be used: QUILDO_DRIVE_D={root}/gone "
+                "names no folder"], stdout=b""),
+    # With QUILDO_DRIVE_C set, C: starts in the shell's folder below it:
+    # the program finds QUILDO.CFG there.
+    "c_starts_in_subfolder": row(
+        ["B:", "D:\\FILES"], 2, env={"QUILDO_DRIVE_C": "{root}"},
+        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+    "c_subfolder_without_dos_name": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
+        cwd="Long Name", folders=["Long Name"],
+        stderr=["quildo: warning: C: starts in C:\\, as the folder name "
+                "\"Long Name\" of {root}/Long Name is no DOS 8.3 name",
+                "quildo: C:\\QUILDO.CFG: file not found"],
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
+
+    # A run that ends with the usage text says on standard error what
+    # failed; a run that succeeds says nothing there.
+    "whole_run": row(["B:", "D:\\FILES"], 0, stdin=b"\r\r",
+                     stdout=re.escape(FIRST_PROMPT) + rb".*BUDGET.*"),
+    "no_configuration": row(
+        ["B:", "D:\\FILES"], 1, files={"c/QUILDO.CFG": None},
+        stderr=["quildo: C:\\QUILDO.CFG: file not found"],
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
+    "one_half_of_the_command_line": row(
+        ["b:"], 1, stderr=["quildo: the command line \"b:\" is not a source "
+                           "drive and a destination path"]),
+    "disk_list_missing": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nNOPE.LST\r\n"},
+        stderr=["quildo: C:\\NOPE.LST: file not found"]),
+    "disk_list_line_refused": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},
+        stderr=["quildo: C:\\DISK2.LST: holds a line the program cannot "
+                "use"]),
+    # After DISK1.LST is done, the next line of QUILDO.CFG is the one that
+    # fails, though the list was read last.
+    "configuration_line_refused": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nA+B.LST\r\n"},
+        stderr=["quildo: C:\\QUILDO.CFG: holds a line the program cannot "
+                "use"]),
+    "configuration_names_device": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nAUX\r\n"},
+        stderr=["quildo: C:\\AUX: a device, not a file"]),
+    "interpreter_missing": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r", env={"COMSPEC": "C:\\NO.COM"},
+        stderr=["quildo: the command interpreter C:\\NO.COM cannot be "
+                "started: file not found"]),
+
+    # Redirected output reaches the host in blocks of 4 KB, and at each
+    # prompt, with the bytes unchanged: 2 prompts and 8,070 bytes here.
+    "output_in_blocks": row(
+        ["B:", "D:\\FILES"], 0, stdin=b"\r\r", most_writes=2 + 2 + 1,
+        files={"c/DISK1.LST": b"Many\r\n" + b"README.TXT\r\n" * 200},
+        stdout=re.escape(FIRST_PROMPT + b"<ESC> Quits.\r\n" +
+                         b"    Copying B:README.TXT   to D:\\FILES\r\n" * 200
+                         + b"\r\n" + FIRST_PROMPT.replace(b"1", b"2") +
+                         b"<ESC> Quits.\r\n" +
+                         b"    Copying B:BUDGET.CSV   to D:\\FILES\r\n\r\n")),
+}
+
+
+def run_row(quildo, r):
+    root = tempfile.mkdtemp(prefix="quildo-front-")
+    try:
+        shutil.copytree(SAMPLE, root, dirs_exist_ok=True)
+        for folder in r["folders"]:
+            os.makedirs(os.path.join(root, folder))
+        for name, content in r["files"].items():
+            if content is None:
+                os.remove(os.path.join(root, name))
+            else:
+                with open(os.path.join(root, name), "wb") as f:
+                    f.write(content)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QUILDO_DRIVE_")}
+        env.update({k: v.format(root=root) for k, v in r["env"].items()})
+        command = [quildo, *r["args"]]
+        trace = os.path.join(root, "writes.strace")
+        if r["most_writes"] is not None:
+            # The leak checker cannot run under ptrace.
+            env["ASAN_OPTIONS"] = "detect_leaks=0"
+            command = ["strace", "-e", "trace=write", "-o", trace, *command]
+        done = subprocess.run(command, env=env,
+                              cwd=os.path.join(root, r["cwd"]),
+                              input=r["stdin"], capture_output=True,
+                              timeout=60)
+        faults = []
+        if done.returncode != r["status"]:
+            faults.append("exit status %d, want %d" % (done.returncode,
+                                                       r["status"]))
+        stderr = done.stderr.decode(errors="replace").splitlines()
+        want = [line.format(root=root) for line in r["stderr"]]
+        if stderr != want:
+            faults.append("stderr %r, want %r" % (stderr, want))
+        if r["stdout"] is not None and \
+                not re.fullmatch(r["stdout"], done.stdout, re.DOTALL):
+            faults.append("stdout %r does not match %r" % (done.stdout,
+                                                           r["stdout"]))
+        if r["most_writes"] is not None:
+            with open(trace) as f:
+                writes = len(re.findall(r"^write\(1,", f.read(), re.MULTILINE))
+            if writes > r["most_writes"]:
+                faults.append("%d writes to standard output, want at most %d"
+                              % (writes, r["most_writes"]))
+        return faults
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(ROWS))
+        return 0
+    name, quildo = sys.argv[1:3]
+    faults = run_row(quildo, ROWS[name])
+    for f in faults:
+        print("FAIL %s: %s" % (name, f))
+    if not faults:
+        print("ok %s" % name)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
