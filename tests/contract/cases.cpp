@@ -519,6 +519,14 @@ const ContractCase bios_cases[] = {
        answer_cell(a, 10, 3);
        answer_cursor(a, 0);
      }},
+    {"set_border", "5 1A 0",
+     [](Answer &a) {
+       static constexpr u8 colours[] = {5, 0x1A, 0};
+       for (u8 colour : colours) {
+         bios_set_border(colour);
+         answer_hex(a, probe_border());
+       }
+     }},
     {"select_page", "1 1000 0 0",
      [](Answer &a) {
        bios_select_page(1);
