@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/sim/host_path.h"
+#include "platform/sim/dos_rules.h"
 
 namespace terminal {
 

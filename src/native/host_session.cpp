@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "native/drive_mapping.h"
+#include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
 #include "native/signals.h"
@@ -57,7 +58,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
   DriveMapping map = map_drives(environment, cwd);
-  m.drives = map.drives;
+  for (const auto &[letter, folder] : map.drives)
+    m.drives[letter] = folder;
   m.current_dir[2] = map.c_directory;
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
@@ -81,7 +83,9 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   int signal = stop_signal();
   finish(m, signal != SIGHUP);
   if (signal)
-    die_of(signal);
+    end_interrupted(signal);
+  if (m.exit_code == 1)
+    std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);
 }
 

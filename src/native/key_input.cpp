@@ -1,7 +1,10 @@
 // Keys from the terminal into the BIOS type-ahead buffer. Alt reaches a
 // terminal program as ESC before the key, so an ESC with a key right
 // behind it is that key with Alt.
+#include <csignal>
+
 #include "native/glyphs.h"
+#include "native/signals.h"
 #include "native/terminal_state.h"
 #include "native/terminfo.h"
 
@@ -81,6 +84,11 @@ void read_keys(sim::Machine &m, int wait_ms) {
         state.stale = true;
       put_key(m, bios_key_of_read(key_of_code(static_cast<int>(r.value))));
       continue;
+    }
+    // Ctrl-C ends the run here; it never answers a prompt.
+    if (r.value == 0x03) {
+      note_stop(SIGINT);
+      return;
     }
     TerminalKey k = key_of_character(r.value);
     if (r.value == 0x1B) {

@@ -1,6 +1,7 @@
 #include "native/signals.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -45,9 +46,11 @@ void catch_stop_signals() {
 
 int stop_signal() { return noted_signal; }
 
-void die_of(int signal) {
-  handle(signal, SIG_DFL, 0);
-  std::raise(signal);
+void note_stop(int signal) { note(signal); }
+
+void end_interrupted(int signal) {
+  std::fputs("quildo: interrupted\n", stderr);
+  std::fflush(stderr);
   std::_Exit(128 + signal);
 }
 

@@ -10,8 +10,12 @@ namespace terminal {
 void catch_stop_signals();
 // The signal that asked the run to end, or 0.
 int stop_signal();
-// Ends the process with the noted signal, as its default action would.
-[[noreturn]] void die_of(int signal);
+// Asks the run to end as signal would: Ctrl-C typed in the raw terminal,
+// where the terminal sends no SIGINT.
+void note_stop(int signal);
+// Ends the process after a stop signal: "quildo: interrupted" on standard
+// error, exit status 128 + signal.
+[[noreturn]] void end_interrupted(int signal);
 
 // On a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, or a sanitizer's
 // report) restore runs first, then the crash takes its course. restore must

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "native/host_machine.h"
+#include "native/host_streams.h"
 #include "native/signals.h"
 #include "native/terminal_state.h"
 #include "native/terminfo.h"
@@ -161,6 +162,7 @@ bool start_keys(sim::Machine &m) {
 void idle(sim::Machine &m) {
   if (stop_signal())
     sim::stop(255);
+  flush_host_output(); // all of the prompt is out before the wait
   if (state.draws)
     draw_display(m);
   else if (m.bells != state.bells_seen && state.tty) {
@@ -181,6 +183,7 @@ void draw_now(const sim::Machine &m) {
 }
 
 void finish(const sim::Machine &m, bool show_last_screen) {
+  flush_host_output();
   if (state.screen == nullptr)
     return;
   if (!state.draws) {
@@ -197,6 +200,7 @@ void finish(const sim::Machine &m, bool show_last_screen) {
 }
 
 void give_back_in_emergency() {
+  flush_host_output();
   if (state.saved_valid)
     tcsetattr(state.tty_fd, TCSANOW, &state.saved);
   int fd = state.draws ? 1 : state.tty ? fileno(state.tty) : -1;

@@ -135,6 +135,39 @@ const ContractCase dos_cases[] = {
        u16 h = 0;
        answer_hex(a, dos_open("IN.TXT", 0x43, &h));
      }},
+    {"open_directory", "5",
+     [](Answer &a) {
+       u16 h = 0;
+       answer_hex(a, dos_open("C:\\SUB", 0x40, &h));
+     }},
+    {"open_lower_case_relative_name", "0 0 2 [xy]",
+     [](Answer &a) {
+       u16 h = 0;
+       answer_hex(a, dos_open("sub\\x.txt", 0x40, &h));
+       answer_read(a, h);
+       dos_close(h);
+     }},
+    // One handle is the report's, which PROBE.COM keeps open.
+    {"open_until_no_handle_is_free", "E 4 0",
+     [](Answer &a) {
+       u16 handles[24];
+       u16 opened = 0, error = 0;
+       while (opened < 24 &&
+              (error = dos_open("IN.TXT", 0x40, &handles[opened])) == 0)
+         ++opened;
+       answer_hex(a, opened);
+       answer_hex(a, error);
+       u16 refused = 0;
+       while (opened > 0)
+         refused = static_cast<u16>(refused | dos_close(handles[--opened]));
+       answer_hex(a, refused);
+     }},
+    {"device_info_of_handles_2_3_4", "0 80D3 0 80D3 0 80D3",
+     [](Answer &a) {
+       answer_device_info(a, 2);
+       answer_device_info(a, 3);
+       answer_device_info(a, 4);
+     }},
     {"open_file", "0",
      [](Answer &a) { answer_hex(a, dos_open("IN.TXT", 0x40, &file)); }},
     {"device_info_of_file_on_c", "0 2",
@@ -229,6 +262,20 @@ const ContractCase dos_cases[] = {
      }},
     {"environment_past_32k", "0",
      [](Answer &a) { answer_hex(a, environment_byte(0x9000)); }},
+    {"program_path_after_environment", "1 0 [T:\\PROBE.COM]",
+     [](Answer &a) {
+       u16 i = 0;
+       auto at = [](u16 k) { return environment_byte(k); };
+       while (at(i) != 0 || at(static_cast<u16>(i + 1)) != 0)
+         ++i;
+       i = static_cast<u16>(i + 2);
+       answer_hex(a, at(i));
+       answer_hex(a, at(static_cast<u16>(i + 1)));
+       char path[80] = {};
+       for (u16 n = 0; n < 79; ++n)
+         path[n] = static_cast<char>(at(static_cast<u16>(i + 2 + n)));
+       answer_text(a, path, sizeof path);
+     }},
     {"parse_first_word", "0 0 [COPY       ] 4",
      [](Answer &a) { answer_parse(a, parse_text, 0x01); }},
     {"parse_drive_and_name", "0 1 [FILE    TXT] B",
@@ -244,6 +291,12 @@ const ContractCase dos_cases[] = {
        start_paragraphs = program_paragraphs();
        needed_paragraphs = paragraphs_through(probe_image_end());
        answer_flag(a, start_paragraphs > needed_paragraphs);
+     }},
+    {"end_of_block_covers_image", "1",
+     [](Answer &a) {
+       answer_flag(a,
+                   static_cast<const u8 *>(end_of_block(needed_paragraphs)) >=
+                       static_cast<const u8 *>(probe_image_end()));
      }},
     {"shrink_block", "0 1",
      [](Answer &a) {
@@ -330,8 +383,10 @@ const ContractCase bios_cases[] = {
     {"keyboard_flags3", "10",
      [](Answer &a) { answer_hex(a, bios_keyboard_flags3()); }},
     {"model_byte", "FC", [](Answer &a) { answer_hex(a, bios_model_byte()); }},
-    {"set_cursor", "7 9 D0E",
+    {"set_cursor", "2000 7 9 D0E",
      [](Answer &a) {
+       bios_set_cursor_type(0x2000); // hidden
+       answer_hex(a, bios_cursor(0).type);
        bios_set_cursor_type(0x0D0E);
        bios_set_cursor_position(0, 7, 9);
        answer_cursor(a, 0);
@@ -366,6 +421,17 @@ const ContractCase bios_cases[] = {
        answer_cell(a, 2, 3);
        answer_cell(a, 3, 2);
        answer_cell(a, 3, 3);
+     }},
+    {"write_char_attr_runs_on_to_next_row", "4E2A 4E2A 4E2A 1E20 8 4E",
+     [](Answer &a) {
+       bios_set_cursor_position(0, 8, 78);
+       bios_write_char_attr(0, '*', 0x4E, 3);
+       answer_cell(a, 8, 78);
+       answer_cell(a, 8, 79);
+       answer_cell(a, 9, 0);
+       answer_cell(a, 9, 1);
+       answer_cursor(a, 0);
+       bios_set_cursor_position(0, 7, 9);
      }},
     {"scroll_moves_rows_in_window", "1758 1E20 7020 1E20 4F57",
      [](Answer &a) {
@@ -438,8 +504,18 @@ const ContractCase bios_cases[] = {
        type(0x1E61); // a
        answer_hex(a, bios_read_key(false));
      }},
+    {"alt_keys_marked_f0", "1A00 1E61 0",
+     [](Answer &a) {
+       type(0x1AF0); // Alt-[ as the BIOS stores it
+       answer_hex(a, bios_read_key(true));
+       type(0x1AF0);
+       type(0x1E61);
+       answer_hex(a, bios_read_key(false));
+       type(0x1AF0);
+       answer_flag(a, bios_key_waiting(false));
+     }},
     // Last: a mode set clears the screen the cases above looked at.
-    {"set_mode", "1 28 0 0 720 0 0 3 50",
+    {"set_mode", "1 28 0 0 720 0 0 19 3 50",
      [](Answer &a) {
        bios_set_mode(1);
        VideoState v = bios_video_state();
@@ -449,6 +525,7 @@ const ContractCase bios_cases[] = {
        answer_hex(a, bios_page_offset());
        answer_hex(a, probe_display_word(0xB800, 0));
        answer_cursor(a, 0);
+       answer_hex(a, bios_rows());
        bios_set_mode(3);
        answer_hex(a, bios_video_state().mode);
        answer_hex(a, bios_video_state().columns);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/string_space.h"
 #include "contract/contract.h"
 #include "platform/sim/state.h"
 #include "sim_runner/scenario.h"
-#include "base/string_space.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +41,12 @@ void report(const ContractCase &c, const Answer &got, bool as_expected) {
                 c.expected);
 }
 
-void contract_entry() { dos_exit(run_contract(report) == 0 ? 0 : 1); }
+// A handle stands for PROBE.COM's report, which it keeps open.
+void contract_entry() {
+  u16 report_handle = 0;
+  dos_open("C:\\IN.TXT", 0x40, &report_handle);
+  dos_exit(run_contract(report) == 0 ? 0 : 1);
+}
 
 } // namespace
 
@@ -61,6 +66,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "sim-contract: %s: %s\n", argv[1], error.c_str());
     return 2;
   }
+  m.program_path = "T:\\PROBE.COM"; // as the harness starts it
   sim::run(m, contract_entry);
   for (const std::string &what : m.misuse)
     std::printf("misuse: %s\n", what.c_str());

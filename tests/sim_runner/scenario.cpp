@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/sim/host_path.h"
+#include "platform/sim/folder_drive.h"
 #include "scenario/fill_pattern.h"
 #include "testcmd.h"
 
@@ -77,8 +77,9 @@ std::vector<u8> file_bytes(const fs::path &p) {
 
 // The host file of a DOS name in the root of C:, found as DOS finds it.
 fs::path file_on_c(const fs::path &c, const std::string &name) {
-  sim::HostFile f = sim::find_host_file(c, {name}, sim::Flavour::dosbox);
-  return f.error ? c / upper(name) : f.path;
+  fs::path host;
+  return sim::FolderDrive(c).host_file({upper(name)}, &host) ? host
+                                                             : c / upper(name);
 }
 
 // What SETMODE.COM does in RUN.BAT: a BIOS mode set, which the program

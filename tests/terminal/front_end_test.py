@@ -27,14 +27,19 @@ SAMPLE_DRIVES = {"QUILDO_DRIVE_B": "{root}/b", "QUILDO_DRIVE_D": "{root}"}
 
 
 def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
-        drives=SAMPLE_DRIVES, folders=()):
+        drives=SAMPLE_DRIVES, folders=(), files=None, stdin=b"",
+        most_writes=None):
     """stderr: the exact lines; stdout: a regular expression (. matching
     line ends too) the whole of standard output must match; folders: made
-    below {root} before the run."""
+    below {root} before the run; files: written there (None deletes);
+    stdin: the bytes of standard input, each answering a prompt;
+    most_writes: the most write calls to standard output, counted by
+    strace."""
     environment = dict(drives)
     environment.update(env or {})
     return dict(args=args, status=status, stderr=list(stderr),
-                stdout=stdout, env=environment, cwd=cwd, folders=folders)
+                stdout=stdout, env=environment, cwd=cwd, folders=folders,
+                files=files or {}, stdin=stdin, most_writes=most_writes)
 
 
 ROWS = {
@@ -72,8 +77,56 @@ ROWS = {
         ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
         cwd="Long Name", folders=["Long Name"],
         stderr=["quildo: warning: C: starts in C:\\, as the folder name "
-                "\"Long Name\" of {root}/Long Name is no DOS 8.3 name"],
+                "\"Long Name\" of {root}/Long Name is no DOS 8.3 name",
+                "quildo: C:\\QUILDO.CFG: file not found"],
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
+
+    # A run that ends with the usage text says on standard error what
+    # failed; a run that succeeds says nothing there.
+    "whole_run": row(["B:", "D:\\FILES"], 0, stdin=b"\r\r",
+                     stdout=re.escape(FIRST_PROMPT) + rb".*BUDGET.*"),
+    "no_configuration": row(
+        ["B:", "D:\\FILES"], 1, files={"c/QUILDO.CFG": None},
+        stderr=["quildo: C:\\QUILDO.CFG: file not found"],
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
+    "one_half_of_the_command_line": row(
+        ["b:"], 1, stderr=["quildo: the command line \"b:\" is not a source "
+                           "drive and a destination path"]),
+    "disk_list_missing": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nNOPE.LST\r\n"},
+        stderr=["quildo: C:\\NOPE.LST: file not found"]),
+    "disk_list_line_refused": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},
+        stderr=["quildo: C:\\DISK2.LST: holds a line the program cannot "
+                "use"]),
+    # After DISK1.LST is done, the next line of QUILDO.CFG is the one that
+    # fails, though the list was read last.
+    "configuration_line_refused": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nA+B.LST\r\n"},
+        stderr=["quildo: C:\\QUILDO.CFG: holds a line the program cannot "
+                "use"]),
+    "configuration_names_device": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nAUX\r\n"},
+        stderr=["quildo: C:\\AUX: a device, not a file"]),
+    "interpreter_missing": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r", env={"COMSPEC": "C:\\NO.COM"},
+        stderr=["quildo: the command interpreter C:\\NO.COM cannot be "
+                "started: file not found"]),
+
+    # Redirected output reaches the host in blocks of 4 KB, and at each
+    # prompt, with the bytes unchanged: 2 prompts and 8,070 bytes here.
+    "output_in_blocks": row(
+        ["B:", "D:\\FILES"], 0, stdin=b"\r\r", most_writes=2 + 2 + 1,
+        files={"c/DISK1.LST": b"Many\r\n" + b"README.TXT\r\n" * 200},
+        stdout=re.escape(FIRST_PROMPT + b"<ESC> Quits.\r\n" +
+                         b"    Copying B:README.TXT   to D:\\FILES\r\n" * 200
+                         + b"\r\n" + FIRST_PROMPT.replace(b"1", b"2") +
+                         b"<ESC> Quits.\r\n" +
+                         b"    Copying B:BUDGET.CSV   to D:\\FILES\r\n\r\n")),
 }
 
 
@@ -83,12 +136,24 @@ def run_row(quildo, r):
         shutil.copytree(SAMPLE, root, dirs_exist_ok=True)
         for folder in r["folders"]:
             os.makedirs(os.path.join(root, folder))
+        for name, content in r["files"].items():
+            if content is None:
+                os.remove(os.path.join(root, name))
+            else:
+                with open(os.path.join(root, name), "wb") as f:
+                    f.write(content)
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("QUILDO_DRIVE_")}
         env.update({k: v.format(root=root) for k, v in r["env"].items()})
-        done = subprocess.run([quildo, *r["args"]], env=env,
+        command = [quildo, *r["args"]]
+        trace = os.path.join(root, "writes.strace")
+        if r["most_writes"] is not None:
+            # The leak checker cannot run under ptrace.
+            env["ASAN_OPTIONS"] = "detect_leaks=0"
+            command = ["strace", "-e", "trace=write", "-o", trace, *command]
+        done = subprocess.run(command, env=env,
                               cwd=os.path.join(root, r["cwd"]),
-                              stdin=subprocess.DEVNULL, capture_output=True,
+                              input=r["stdin"], capture_output=True,
                               timeout=60)
         faults = []
         if done.returncode != r["status"]:
@@ -102,6 +167,12 @@ def run_row(quildo, r):
                 not re.fullmatch(r["stdout"], done.stdout, re.DOTALL):
             faults.append("stdout %r does not match %r" % (done.stdout,
                                                            r["stdout"]))
+        if r["most_writes"] is not None:
+            with open(trace) as f:
+                writes = len(re.findall(r"^write\(1,", f.read(), re.MULTILINE))
+            if writes > r["most_writes"]:
+                faults.append("%d writes to standard output, want at most %d"
+                              % (writes, r["most_writes"]))
         return faults
     finally:
         shutil.rmtree(root, ignore_errors=True)

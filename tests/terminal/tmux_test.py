@@ -194,7 +194,10 @@ def case_usage_text(quildo, probe):
     pane = Pane()
     stty, before = run_quildo(pane, quildo + " B:")
     lines = pane.wait_done(before)
-    expect(lines[-len(USAGE):], USAGE, "the last screen")
+    # What failed comes on standard error once the terminal is given back.
+    expect(lines[-len(USAGE) - 1:-1], USAGE, "the last screen")
+    expect(lines[-1], 'quildo: the command line "B:" is not a source drive '
+           'and a destination path', "the line on standard error")
     expect(pane.status(), 1, "exit status")
     check_given_back(pane, stty)
     return pane
@@ -383,6 +386,8 @@ def signal_case(signo, status, reprints):
         lines = pane.wait_done(before)
         if reprints and "READY" not in lines:
             raise Failure("the last screen is gone:\n%s" % "\n".join(lines))
+        if signo != signal.SIGSEGV:
+            expect(lines[-1], "quildo: interrupted", "the line on stderr")
         got = pane.status()
         if got not in status:
             raise Failure("exit status %d, want one of %s" % (got, status))
@@ -391,7 +396,24 @@ def signal_case(signo, status, reprints):
     return case
 
 
+def case_ctrl_c(quildo, probe):
+    """Ctrl-C at a disk prompt ends the run at once: nothing is copied."""
+    pane = Pane()
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+    pane.wait_text("Insert DISK1")
+    pane.keys("C-c")
+    lines = pane.wait_done(before)
+    expect(lines[-3:], SAMPLE_RUN[:2] + ["quildo: interrupted"],
+           "the last screen and the line on stderr")
+    expect(pane.status(), 130, "exit status")
+    expect(os.path.exists(os.path.join(pane.root, "FILES")), False,
+           "a copy made")
+    check_given_back(pane, stty)
+    return pane
+
+
 CASES = {
+    "ctrl_c": case_ctrl_c,
     "usage_text": case_usage_text,
     "sample_run": case_sample_run,
     "escape_quits": case_escape_quits,

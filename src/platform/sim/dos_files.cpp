@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/sim/host_path.h"
+#include "platform/sim/drive_files.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
 
@@ -16,93 +16,9 @@ Handle standard_handle(const Stream &s, Handle::Kind file_kind);
 
 namespace {
 
-constexpr u16 invalid_function = 1, file_not_found = 2, path_not_found = 3,
-              no_handle_free = 4, access_denied = 5, invalid_handle = 6,
-              invalid_access = 12;
+constexpr u16 invalid_function = 1, no_handle_free = 4, access_denied = 5,
+              invalid_handle = 6;
 constexpr u16 handle_limit = 20; // entries in the program's handle table
-
-// Device information words as DOSBox reports them.
-constexpr u16 console_info = 0x80D3, nul_info = 0x8084, aux_info = 0x80C0,
-              printer_info = 0xA0C0;
-
-struct Device {
-  const char *name;
-  Handle::Kind kind;
-  u16 info;
-};
-constexpr Device devices[] = {
-    {"NUL", Handle::nul, nul_info},
-    {"CON", Handle::console, console_info},
-    {"AUX", Handle::device, aux_info},
-    {"PRN", Handle::device, printer_info},
-    {"CLOCK$", Handle::device, 0x8088},
-    {"COM1", Handle::device, aux_info},
-    {"COM2", Handle::device, aux_info},
-    {"COM3", Handle::device, aux_info},
-    {"COM4", Handle::device, aux_info},
-    {"LPT1", Handle::device, printer_info},
-    {"LPT2", Handle::device, printer_info},
-    {"LPT3", Handle::device, printer_info},
-};
-
-struct DosPath {
-  char drive = 0;
-  std::vector<std::string> components;
-};
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// A full path "C:\SETS\DISK1.LST"; a path without drive or root is taken
-// from the current drive and directory, as DOS does.
-DosPath split_path(const Machine &m, const std::string &path) {
-  DosPath p;
-  std::string rest = path;
-  p.drive = static_cast<char>('A' + m.current_drive);
-  if (rest.size() >= 2 && rest[1] == ':') {
-    p.drive = upper(rest[0]);
-    rest = rest.substr(2);
-  }
-  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
-    unsigned d = static_cast<unsigned>(p.drive - 'A');
-    std::string dir = d < 26 ? m.current_dir[d] : "";
-    rest = dir.empty() ? rest : dir + "\\" + rest;
-  }
-  std::string part;
-  for (char c : rest + "\\") {
-    if (c != '\\' && c != '/') {
-      part += c;
-      continue;
-    }
-    if (!part.empty())
-      p.components.push_back(part);
-    part.clear();
-  }
-  return p;
-}
-
-bool drive_present(const Machine &m, char drive) {
-  return m.drives.count(drive) != 0 ||
-         (drive != 0 && m.builtin_drives.find(drive) != std::string::npos);
-}
-
-// DOS finds a device by the base name of the last component, whatever
-// directory or extension stands with it.
-const Device *device_named(const DosPath &p) {
-  if (p.components.empty())
-    return nullptr;
-  std::string base =
-      p.components.back().substr(0, p.components.back().find('.'));
-  for (char &c : base)
-    c = upper(c);
-  while (!base.empty() && base.back() == ' ')
-    base.pop_back();
-  for (const Device &d : devices)
-    if (base == d.name)
-      return &d;
-  return nullptr;
-}
 
 u16 free_handle(const Machine &m) {
   for (u16 h = 0; h < handle_limit; ++h)
@@ -112,18 +28,8 @@ u16 free_handle(const Machine &m) {
 }
 
 u16 open_disk_file(const Machine &m, const DosPath &p, Handle *h) {
-  auto root = m.drives.find(p.drive);
-  if (root == m.drives.end())
-    return file_not_found; // a built-in drive holds no host files
-  HostFile f = find_host_file(root->second, p.components, m.flavour);
-  if (f.error)
-    return f.error;
-  if (f.directory)
-    return access_denied;
-  std::ifstream in(f.path, std::ios::binary);
-  if (!in)
-    return access_denied;
-  h->bytes.assign(std::istreambuf_iterator<char>(in), {});
+  if (u16 error = read_file(m, p, &h->bytes))
+    return error;
   h->kind = Handle::disk_file;
   h->info = static_cast<u16>(p.drive - 'A');
   return 0;
@@ -187,9 +93,9 @@ Handle standard_handle(const Stream &s, Handle::Kind file_kind) {
   h.kind = s.kind == Stream::console ? Handle::console
            : s.kind == Stream::nul   ? Handle::nul
                                      : file_kind;
-  h.info = s.kind == Stream::console ? console_info
+  h.info = s.kind == Stream::console ? device_named("CON")->info
            : s.kind == Stream::nul
-               ? nul_info
+               ? device_named("NUL")->info
                : static_cast<u16>(upper(s.dos_path[0]) - 'A');
   h.dos_path = s.dos_path;
   h.mode = 2;
@@ -203,12 +109,14 @@ void reset_handles(Machine &m) {
   m.handles[0] = standard_handle(m.stdin_, Handle::standard_in);
   m.handles[1] = standard_handle(m.stdout_, Handle::standard_out);
   m.handles[2] = Handle{};
-  m.handles[3] = Handle{};
+  m.handles[3] = m.handles[4] = Handle{};
+  if (rules_of(m.flavour).standard_aux_is_console)
+    return;
   m.handles[3].kind = Handle::device;
-  m.handles[3].info = aux_info;
+  m.handles[3].info = device_named("AUX")->info;
   m.handles[3].dos_path = "AUX";
   m.handles[4] = m.handles[3];
-  m.handles[4].info = printer_info;
+  m.handles[4].info = device_named("PRN")->info;
   m.handles[4].dos_path = "PRN";
 }
 
@@ -227,19 +135,22 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   Machine &m = machine();
   std::string line = "open " + std::string(path) + " " + hex(mode);
   u16 error = injected_fault("open");
-  DosPath p = split_path(m, path);
+  DosPath p;
   Handle h;
   h.dos_path = path;
   h.mode = mode;
-  // An access code it does not know is "access denied" to DOSBox.
   if (!error && (mode & 7) > 2)
-    error = m.flavour == Flavour::dosbox ? access_denied : invalid_access;
+    error = rules_of(m.flavour).unknown_access_error;
+  if (!error)
+    error = resolve_path(m, path, &p);
   // Neither DOS says "invalid drive" here: the path is not found.
-  if (!error && !drive_present(m, p.drive))
-    error = path_not_found;
+  if (error == dos_error_invalid_drive)
+    error = dos_error_path_not_found;
   if (!error) {
-    if (const Device *d = device_named(p)) {
-      h.kind = d->kind;
+    if (const Device *d = device_of(p)) {
+      h.kind = d->kind == Device::nul       ? Handle::nul
+               : d->kind == Device::console ? Handle::console
+                                            : Handle::device;
       h.info = d->info;
     } else
       error = open_disk_file(m, p, &h);
@@ -282,9 +193,7 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
       *count = read_console(m, bytes, n);
       break;
     case Handle::nul:
-      // DOSBox's NUL hands out as many zero bytes as asked for; MS-DOS's
-      // gives none, the end of input.
-      if (m.flavour == Flavour::dosbox) {
+      if (rules_of(m.flavour).nul_reads_zeros) {
         std::fill(bytes, bytes + n, u8{0});
         *count = n;
       }
@@ -357,7 +266,7 @@ u16 dos_set_device_info(u16 handle, u16 info) {
     error = invalid_handle;
   if (!error && !(h->info & device_is_character))
     error = invalid_function;
-  if (!error && m.flavour == Flavour::ms_dos)
+  if (!error && rules_of(m.flavour).stores_device_bits)
     h->info = static_cast<u16>((h->info & 0xFF00) | (info & 0xFF));
   log_call("set_device_info " + std::to_string(handle) + " " + hex(info, 4) +
            result(error, 0));

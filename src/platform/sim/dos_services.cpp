@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/string_space.h"
+#include "platform/sim/dos_path.h"
 #include "platform/sim/file_name_parser.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
@@ -17,10 +18,8 @@ namespace {
 constexpr u16 invalid_drive = 15;
 
 bool drive_present(const Machine &m, int drive) {
-  char letter = static_cast<char>('A' + drive);
   return drive >= 0 && drive < 26 &&
-         (m.drives.count(letter) ||
-          m.builtin_drives.find(letter) != std::string::npos);
+         drive_present(m, static_cast<char>('A' + drive));
 }
 
 u32 drive_bits(const Machine &m) {

@@ -1,20 +1,13 @@
 #include "platform/sim/interpreter.h"
 
 #include "platform/sim/copy_command.h"
-#include "platform/sim/host_path.h"
+#include "platform/sim/drive_files.h"
 
 namespace sim {
 
 namespace {
 
-constexpr u16 file_not_found = 2, path_not_found = 3, invalid_format = 11;
-
-std::string upper(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
+constexpr u16 invalid_format = 11;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -75,16 +68,37 @@ void write_inherited_output(Machine &m, const std::string &bytes) {
 }
 
 void deliver(Machine &m, const Output &out, const std::string &bytes) {
-  std::string device = upper(out.name.substr(0, out.name.find('.')));
-  if (!out.redirected)
+  DosPath p;
+  if (!out.redirected) {
     write_inherited_output(m, bytes);
-  else if (device == "CON")
-    write_console(m, bytes);
-  else if (device != "NUL") {
-    DosPath p;
-    if (full_path_of(m, out.name, &p) == 0)
-      write_dos_file(m, p, {bytes.begin(), bytes.end()}, out.append);
+    return;
   }
+  if (resolve_path(m, out.name, &p) != 0)
+    return;
+  const Device *device = device_of(p);
+  if (device && device->kind == Device::console)
+    write_console(m, bytes);
+  else if (!device)
+    write_file(
+        m, p,
+        std::span(reinterpret_cast<const u8 *>(bytes.data()), bytes.size()),
+        out.append);
+}
+
+// The command less every " /V" word, as the interpreter of the DOSBox runs
+// hands it on: DOSBox's COPY refuses that switch.
+std::string without_verify_words(const std::string &line) {
+  std::string rest;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    bool word = line[i] == ' ' && i + 2 < line.size() && line[i + 1] == '/' &&
+                upper(line[i + 2]) == 'V' &&
+                (i + 3 == line.size() || line[i + 3] == ' ');
+    if (word)
+      i += 2;
+    else
+      rest += line[i];
+  }
+  return rest;
 }
 
 void scroll_screen_up(Display &d) {
@@ -102,7 +116,7 @@ void scroll_screen_up(Display &d) {
 
 std::string full_dos_path(const Machine &m, const std::string &path) {
   DosPath p;
-  return full_path_of(m, path, &p) == 0 ? p.text() : "";
+  return resolve_path(m, path, &p) == 0 ? p.text() : "";
 }
 
 // DOSBox refuses a program it cannot open as "file not found", whatever
@@ -110,22 +124,21 @@ std::string full_dos_path(const Machine &m, const std::string &path) {
 u16 start_program(Machine &m, const std::string &path,
                   const std::vector<u8> &tail) {
   auto refused = [&m](u16 error) {
-    return m.flavour == Flavour::dosbox ? file_not_found : error;
+    return rules_of(m.flavour).exec_says_file_not_found
+               ? dos_error_file_not_found
+               : error;
   };
   DosPath p;
-  if (u16 error = full_path_of(m, path, &p))
+  if (u16 error = resolve_path(m, path, &p))
     return refused(error);
   if (p.text() == "Z:\\COMMAND.COM") {
     run_interpreter(m, tail);
     return 0;
   }
-  auto root = m.drives.find(p.drive);
-  if (root == m.drives.end())
-    return refused(p.names.size() > 1 ? path_not_found : file_not_found);
-  HostFile f = find_host_file(root->second, p.names, m.flavour);
-  if (f.error != 0)
-    return refused(f.error);
-  return f.directory ? file_not_found : invalid_format;
+  DriveEntry e;
+  if (u16 error = look_up(m, p, &e))
+    return refused(error);
+  return e.directory() ? dos_error_file_not_found : invalid_format;
 }
 
 void run_interpreter(Machine &m, const std::vector<u8> &tail) {
@@ -134,6 +147,8 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   std::string line(tail.begin() + 1,
                    tail.begin() + 1 + std::min<int>(tail[0], 126));
   line = trimmed(line.substr(0, line.find_first_of("\r\n")));
+  if (!rules_of(m.flavour).copy_knows_verify)
+    line = without_verify_words(line);
   if (upper(line.substr(0, 2)) != "/C")
     return;
   line = line.substr(2);
@@ -174,8 +189,11 @@ void write_console(Machine &m, const std::string &bytes) {
 bool append_to_file(Machine &m, const std::string &path,
                     const std::string &bytes) {
   DosPath p;
-  return full_path_of(m, path, &p) == 0 &&
-         write_dos_file(m, p, {bytes.begin(), bytes.end()}, true);
+  return resolve_path(m, path, &p) == 0 &&
+         write_file(m, p,
+                    std::span(reinterpret_cast<const u8 *>(bytes.data()),
+                              bytes.size()),
+                    true) == 0;
 }
 
 } // namespace sim

@@ -1,7 +1,8 @@
 // The simulated PC: every service of platform/pc.h acts on one sim::Machine,
 // a plain record that a test fills in before the run and reads back after.
 // The default machine is the one DOSBox gives a program started from its
-// own shell; where real MS-DOS answers differently, Flavour picks it.
+// own shell; where real MS-DOS answers differently, Flavour picks it (the
+// table of differences is in dos_rules.h).
 #pragma once
 
 #include <array>
@@ -15,12 +16,10 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/sim/dos_rules.h"
+#include "platform/sim/drive.h"
 
 namespace sim {
-
-// Whose answers the machine gives where DOSBox and MS-DOS differ (the file
-// name parser of 29h, reads from NUL).
-enum class Flavour { dosbox, ms_dos };
 
 // Display memory as the BIOS leaves it after a mode set: blanks in 07h.
 template <std::size_t N> constexpr std::array<u8, N> blank_text_memory() {
@@ -104,9 +103,10 @@ struct Exec {
 struct Machine {
   Flavour flavour = Flavour::dosbox;
   DosVersion version{5, 0};
-  // 'C' -> host directory. Names below it are found case-insensitively, and
-  // only host names that are valid 8.3 names are visible.
-  std::map<char, std::filesystem::path> drives;
+  // 'C' -> the drive (drive.h): a host folder (drives['C'] = "/some/dir"),
+  // whose names are found case-insensitively and only where they are valid
+  // 8.3 names, or another kind of drive; with a free-space limit or not.
+  std::map<char, Drive> drives;
   // Drives that exist without host files, such as the emulator's Z:.
   std::string builtin_drives = "Z";
   u8 current_drive = 2; // 0 = A

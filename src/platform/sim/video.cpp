@@ -36,8 +36,7 @@ u8 pages_of(const Display &d) {
 
 // The cell at 0-based row and column of the shown page, in memory.
 std::size_t cell_index(const Display &d, int row, int col) {
-  return d.page_offset() +
-         static_cast<std::size_t>(row * d.columns + col) * 2;
+  return d.page_offset() + static_cast<std::size_t>(row * d.columns + col) * 2;
 }
 
 void put_cell(Display &d, std::size_t at, u8 c, u8 attr) {

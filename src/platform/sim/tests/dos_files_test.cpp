@@ -119,6 +119,24 @@ TEST_F(Drive, StandardHandlesFollowTheStreams) {
   EXPECT_EQ(m.console_output, (std::vector<u8>{'H', 'i'}));
 }
 
+TEST_F(Drive, HandlesThreeAndFourAreTheConsoleOnlyUnderDosbox) {
+  struct Row {
+    sim::Flavour flavour;
+    u16 aux, printer;
+  };
+  constexpr Row rows[] = {{sim::Flavour::dosbox, 0x80D3, 0x80D3},
+                          {sim::Flavour::ms_dos, 0x80C0, 0xA0C0}};
+  for (const Row &r : rows) {
+    m.flavour = r.flavour;
+    sim::attach(m);
+    u16 aux = 0, printer = 0;
+    EXPECT_EQ(dos_get_device_info(3, &aux), 0);
+    EXPECT_EQ(dos_get_device_info(4, &printer), 0);
+    EXPECT_EQ(aux, r.aux);
+    EXPECT_EQ(printer, r.printer);
+  }
+}
+
 TEST_F(Drive, FaultsHitTheNthCallAndOpenFilesAreRecordedAtTheEnd) {
   static fs::path drive;
   drive = dir;

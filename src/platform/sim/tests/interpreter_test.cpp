@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
 
+#include "platform/sim/folder_drive.h"
 #include "platform/sim/interpreter.h"
 #include "support/command_tail.h"
 
@@ -147,6 +149,65 @@ TEST_F(Interpreter, OutputGoesWhereTheCommandSendsIt) {
                                         " B.TXT\r\n   1 File(s) copied.\r\n");
   EXPECT_TRUE(m.stdout_.bytes.empty());
   EXPECT_EQ(run("COPY B:A.TXT D:\\FILES > NUL | MORE"), "");
+}
+
+// DOSBox's COPY writes a file in blocks and takes a short write for its
+// end: on a full disk it copies what fits and still counts the file.
+TEST_F(Interpreter, AFullDestinationTakesWhatFits) {
+  std::ofstream(dir / "d" / "files" / "OLD.TXT") << "1234567";
+  struct Row {
+    std::uint64_t free;
+    const char *command;
+    const char *written; // D:\FILES\A.TXT afterwards, or nullptr for none
+    std::uint64_t left;  // free bytes after the copy
+  };
+  const Row rows[] = {
+      {100, "COPY B:A.TXT D:\\FILES", "first", 95},
+      {3, "COPY B:A.TXT D:\\FILES", "fir", 0},
+      {0, "COPY B:A.TXT D:\\FILES", "", 0},
+      // A file replaced gives its bytes back first.
+      {1, "COPY B:B.TXT D:\\FILES\\OLD.TXT", nullptr, 2},
+  };
+  for (const Row &r : rows) {
+    fs::remove(dir / "d" / "files" / "A.TXT");
+    m.drives['D'].free_bytes = r.free;
+    std::string name = r.written ? "A.TXT" : "B.TXT";
+    EXPECT_EQ(run(r.command), " " + name + "\r\n   1 File(s) copied.\r\n");
+    if (r.written) {
+      EXPECT_EQ(file_text(dir / "d" / "files" / "A.TXT"), r.written) << r.free;
+    }
+    EXPECT_EQ(m.drives['D'].free_bytes, r.left) << r.command;
+  }
+  EXPECT_EQ(file_text(dir / "d" / "files" / "OLD.TXT"), "second");
+  // A drive without a limit takes everything.
+  m.drives['D'].free_bytes.reset();
+  run("COPY B:A.TXT D:\\FILES");
+  EXPECT_EQ(file_text(dir / "d" / "files" / "A.TXT"), "first");
+  EXPECT_FALSE(m.drives['D'].free_bytes.has_value());
+}
+
+// The machine killed while a copy's bytes wait for their rename: the file
+// it replaces is as it was, and no partial file shows under any DOS name.
+TEST_F(Interpreter, ACopyStoppedBeforeItsRenameLeavesNoPartialFile) {
+  std::ofstream(dir / "b" / "BIG.DAT") << std::string(1 << 20, 'n');
+  std::ofstream(dir / "d" / "files" / "BIG.DAT") << "old";
+  auto destination_drive = std::make_shared<sim::FolderDrive>(dir / "d");
+  m.drives['D'] = sim::Drive(destination_drive);
+  destination_drive->before_rename = [] { ::kill(::getpid(), SIGKILL); };
+  EXPECT_EXIT(run("COPY B:BIG.DAT D:\\FILES > NUL"),
+              ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EXIT(run("COPY B:A.TXT D:\\FILES > NUL"),
+              ::testing::KilledBySignal(SIGKILL), "");
+  std::vector<std::string> names;
+  for (const fs::directory_entry &e :
+       fs::directory_iterator(dir / "d" / "files"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"BIG.DAT"});
+  EXPECT_EQ(file_text(dir / "d" / "files" / "BIG.DAT"), "old");
+  // Let through, the same copies complete.
+  destination_drive->before_rename = nullptr;
+  run("COPY B:BIG.DAT D:\\FILES > NUL");
+  EXPECT_EQ(file_text(dir / "d" / "files" / "BIG.DAT").size(), 1u << 20);
 }
 
 TEST_F(Interpreter, WithoutSlashCTheInterpreterDoesNothing) {

@@ -1,0 +1,42 @@
+#include "platform/sim/drive.h"
+
+#include <cstdio>
+
+#include "platform/sim/folder_drive.h"
+
+namespace sim {
+
+u16 DriveFiles::write(const DosNames &, std::span<const u8>, bool) {
+  return dos_error_write_protected;
+}
+
+// A kind without a host copy of its own takes the bytes in and writes them.
+u16 DriveFiles::write_from_host(const DosNames &file,
+                                const std::filesystem::path &source,
+                                std::uint64_t size) {
+  std::vector<u8> bytes;
+  if (std::FILE *in = std::fopen(source.c_str(), "rb")) {
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (!failed)
+      return write(file, bytes, false);
+  }
+  return dos_error_access_denied;
+}
+
+u16 DriveFiles::remove(const DosNames &) { return dos_error_write_protected; }
+
+bool DriveFiles::host_file(const DosNames &, std::filesystem::path *) {
+  return false;
+}
+
+Drive::Drive(std::filesystem::path folder)
+    : files(std::make_shared<FolderDrive>(std::move(folder))) {}
+
+std::filesystem::path Drive::folder() const {
+  return files ? files->host_folder() : std::filesystem::path();
+}
+
+} // namespace sim

@@ -1,0 +1,102 @@
+// A drive of the simulated PC: what one drive letter is mapped to.
+//
+// A kind of drive implements DriveFiles, over names that the one DOS path
+// resolver (dos_path.h) has already made whole: the upper-cased 8.3 names
+// below the drive's root, with no drive letter, "." or "..". A folder drive
+// (folder_drive.h) keeps them as files of a host folder; an image drive
+// keeps them in a diskette image. A kind must answer look_up, list and
+// read; one that can be written also overrides write and remove (their
+// defaults answer 19, as a write-protected disk does).
+//
+// The services of the machine reach a drive only through drive_files.h,
+// which adds what every kind shares: the free-space limit of the Drive
+// record, the DOS patterns of a listing, and the fast path of a copy
+// between two kinds that keep their files on the host.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace sim {
+
+inline constexpr u16 dos_error_file_not_found = 2, dos_error_path_not_found = 3,
+                     dos_error_access_denied = 5, dos_error_invalid_drive = 15,
+                     dos_error_write_protected = 19;
+
+// The names below a drive's root, {"SETS", "DISK1.LST"}; {} is the root.
+using DosNames = std::vector<std::string>;
+
+// What a directory entry says, as DOS keeps it.
+struct DriveEntry {
+  std::string name; // "DISK1.LST"; empty for a root
+  u8 attributes = 0x20;
+  u16 time = 0, date = 0; // DOS's packed forms
+  u32 size = 0;
+
+  static constexpr u8 read_only_bit = 0x01, directory_bit = 0x10;
+  bool directory() const { return (attributes & directory_bit) != 0; }
+  bool read_only() const { return (attributes & read_only_bit) != 0; }
+};
+
+class DriveFiles {
+public:
+  virtual ~DriveFiles() = default;
+
+  // What names is: 0, 2 (no such file) or 3 (a directory on the way is not
+  // there). The root is a directory.
+  virtual u16 look_up(const DosNames &names, DriveEntry *entry) = 0;
+  // Every entry of directory dir, sorted by name, each name once: 0, or 3
+  // when dir is no directory.
+  virtual u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) = 0;
+  // A file's bytes: 0, 2, 3, or 5 for a directory.
+  virtual u16 read(const DosNames &file, std::vector<u8> *bytes) = 0;
+
+  // Creates or replaces the file (append: adds to its end) so that it is
+  // either as it was or whole, whatever stops the machine meanwhile. 0, 3
+  // (no such directory), 5 (a directory of that name, or the host refused),
+  // 19 (a drive that cannot be written).
+  virtual u16 write(const DosNames &file, std::span<const u8> bytes,
+                    bool append);
+  // As write, with the first size bytes of the host file source; a kind
+  // that keeps its files on the host copies them there without reading
+  // them in.
+  virtual u16 write_from_host(const DosNames &file,
+                              const std::filesystem::path &source,
+                              std::uint64_t size);
+  virtual u16 remove(const DosNames &file);
+
+  // The host file that holds file, when the kind keeps its files as host
+  // files (the source of write_from_host); false otherwise.
+  virtual bool host_file(const DosNames &file, std::filesystem::path *path);
+  // The host folder of the root, for a folder drive; empty otherwise.
+  virtual std::filesystem::path host_folder() const { return {}; }
+};
+
+// One drive letter's mapping: its kind and what the machine adds to it.
+struct Drive {
+  std::shared_ptr<DriveFiles> files;
+  // The bytes the drive can still take; unset, as many as its kind takes.
+  // When set, every write counts against it and one that does not fit
+  // writes what fits, as DOS does on a full disk; a file that shrinks or
+  // goes gives its bytes back.
+  std::optional<std::uint64_t> free_bytes;
+
+  Drive() = default;
+  // A folder drive, so that drives['C'] = "/some/folder" maps one.
+  Drive(std::filesystem::path folder);
+  Drive(const char *folder) : Drive(std::filesystem::path(folder)) {}
+  Drive(const std::string &folder) : Drive(std::filesystem::path(folder)) {}
+  explicit Drive(std::shared_ptr<DriveFiles> kind) : files(std::move(kind)) {}
+
+  // The host folder of a folder drive; empty for another kind.
+  std::filesystem::path folder() const;
+};
+
+} // namespace sim

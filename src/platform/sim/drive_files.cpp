@@ -1,0 +1,148 @@
+#include "platform/sim/drive_files.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace sim {
+
+namespace {
+
+// A built-in drive: an empty root, and nothing can be written there.
+class EmptyDrive : public DriveFiles {
+public:
+  u16 look_up(const DosNames &names, DriveEntry *entry) override {
+    if (!names.empty())
+      return names.size() > 1 ? dos_error_path_not_found
+                              : dos_error_file_not_found;
+    *entry = DriveEntry{};
+    entry->attributes = DriveEntry::directory_bit;
+    return 0;
+  }
+  u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override {
+    entries->clear();
+    return dir.empty() ? 0 : dos_error_path_not_found;
+  }
+  u16 read(const DosNames &file, std::vector<u8> *) override {
+    DriveEntry e;
+    u16 error = look_up(file, &e);
+    return error ? error : dos_error_access_denied;
+  }
+};
+
+DriveFiles &kind_of(const Machine &m, char drive) {
+  static EmptyDrive empty;
+  auto it = m.drives.find(drive);
+  return it == m.drives.end() || !it->second.files ? empty : *it->second.files;
+}
+
+std::optional<std::uint64_t> *free_bytes_of(Machine &m, char drive) {
+  auto it = m.drives.find(drive);
+  return it == m.drives.end() ? nullptr : &it->second.free_bytes;
+}
+
+// The bytes that p can take: as many as the drive has free, plus those the
+// file now holds when it is to be replaced.
+std::uint64_t room_for(Machine &m, const DosPath &p, bool append) {
+  auto *free = free_bytes_of(m, p.drive);
+  if (!free || !*free)
+    return std::numeric_limits<std::uint64_t>::max();
+  DriveEntry old;
+  bool replaced = !append && look_up(m, p, &old) == 0 && !old.directory();
+  return **free + (replaced ? old.size : 0);
+}
+
+// What a write of n bytes that succeeded leaves free.
+void take_room(Machine &m, const DosPath &p, std::uint64_t room,
+               std::uint64_t n) {
+  auto *free = free_bytes_of(m, p.drive);
+  if (free && *free)
+    **free = room - n;
+}
+
+} // namespace
+
+u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry) {
+  return kind_of(m, p.drive).look_up(p.names, entry);
+}
+
+u16 list_directory(const Machine &m, const DosPath &dir,
+                   const std::string &pattern,
+                   std::vector<DriveEntry> *entries) {
+  DriveFiles &kind = kind_of(m, dir.drive);
+  if (has_wildcard(pattern)) {
+    u16 error = kind.list(dir.names, entries);
+    std::erase_if(*entries, [&pattern](const DriveEntry &e) {
+      return !matches_pattern(e.name, pattern);
+    });
+    return error;
+  }
+  entries->clear();
+  DriveEntry e;
+  if (u16 error = kind.look_up(dir.names, &e); error || !e.directory())
+    return dos_error_path_not_found;
+  DosNames names = dir.names;
+  names.push_back(pattern);
+  if (!pattern.empty() && kind.look_up(names, &e) == 0)
+    entries->push_back(e);
+  return 0;
+}
+
+u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes) {
+  return kind_of(m, p.drive).read(p.names, bytes);
+}
+
+u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
+               bool append, std::uint64_t *written) {
+  std::uint64_t room = room_for(m, p, append);
+  std::size_t n =
+      static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room));
+  u16 error = kind_of(m, p.drive).write(p.names, bytes.first(n), append);
+  if (!error)
+    take_room(m, p, room, n);
+  if (written)
+    *written = error ? 0 : n;
+  return error;
+}
+
+u16 copy_file(Machine &m, const DosPath &from, const DosPath &to,
+              std::uint64_t *written) {
+  if (written)
+    *written = 0;
+  DriveEntry source;
+  if (u16 error = look_up(m, from, &source))
+    return error;
+  if (source.directory())
+    return dos_error_access_denied;
+  std::uint64_t room = room_for(m, to, false);
+  std::uint64_t n = std::min<std::uint64_t>(source.size, room);
+  std::filesystem::path host;
+  u16 error = 0;
+  if (kind_of(m, from.drive).host_file(from.names, &host)) {
+    error = kind_of(m, to.drive).write_from_host(to.names, host, n);
+  } else {
+    std::vector<u8> bytes;
+    error = read_file(m, from, &bytes);
+    n = std::min<std::uint64_t>(n, bytes.size());
+    if (!error)
+      error = kind_of(m, to.drive)
+                  .write(to.names, std::span<const u8>(bytes).first(n), false);
+  }
+  if (!error)
+    take_room(m, to, room, n);
+  if (written && !error)
+    *written = n;
+  return error;
+}
+
+u16 remove_file(Machine &m, const DosPath &p) {
+  DriveEntry e;
+  if (u16 error = look_up(m, p, &e))
+    return error;
+  u16 error = kind_of(m, p.drive).remove(p.names);
+  auto *free = free_bytes_of(m, p.drive);
+  if (!error && free && *free)
+    **free += e.size;
+  return error;
+}
+
+} // namespace sim

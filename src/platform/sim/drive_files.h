@@ -1,0 +1,46 @@
+// The file services of the simulated PC's drives, on paths that the DOS
+// path resolver (dos_path.h) made whole. This is the one place that finds
+// what a drive letter holds (drive.h): a mapped drive's kind, or for a
+// built-in drive such as Z: an empty root. It keeps each Drive's free-space
+// limit and takes the host's fast path when a copy goes between two kinds
+// that keep their files on the host. Errors are DOS error codes, 0 for
+// success.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/sim/dos_path.h"
+
+namespace sim {
+
+// What p names: 0, 2 (no such file) or 3 (no such directory on the way).
+u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry);
+
+// The entries of directory dir whose names match pattern as DOS matches
+// them (dos_rules.h), sorted by name; a pattern without wildcards is found
+// by one lookup. 0, or 3 when dir is no directory.
+u16 list_directory(const Machine &m, const DosPath &dir,
+                   const std::string &pattern,
+                   std::vector<DriveEntry> *entries);
+
+// A file's bytes: 0, 2, 3, or 5 for a directory.
+u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes);
+
+// Creates or replaces (append: adds to) the file p, either as it was or
+// whole whatever stops the machine. On a drive with a free-space limit only
+// what fits is written, and the answer is still 0, as DOS's to a write on
+// a full disk; *written says how much. Errors as DriveFiles::write.
+u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
+               bool append, std::uint64_t *written = nullptr);
+
+// Copies the file from onto to (replacing it) with the same rules as
+// write_file; 5 when from is a directory.
+u16 copy_file(Machine &m, const DosPath &from, const DosPath &to,
+              std::uint64_t *written = nullptr);
+
+u16 remove_file(Machine &m, const DosPath &p);
+
+} // namespace sim

@@ -1,0 +1,291 @@
+#include "platform/sim/folder_drive.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/sim/dos_rules.h"
+#include "platform/sim/folder_index.h"
+
+namespace sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where names lie on the host: the entry's host path and what it is.
+struct Found {
+  u16 error = 0;
+  fs::path path;
+  HostStatus status;
+};
+
+Found find(const fs::path &root, const DosNames &names) {
+  Found f;
+  f.path = root;
+  f.status.directory = true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    bool last = i + 1 == names.size();
+    FolderEntry e;
+    if (!find_in_folder(f.path, names[i], &e, &f.status) ||
+        (!last && !f.status.directory)) {
+      f.error = last ? dos_error_file_not_found : dos_error_path_not_found;
+      return f;
+    }
+    f.path /= e.host_name;
+  }
+  return f;
+}
+
+// DOS keeps a file's time of change in two packed words of local time.
+void stamp(std::time_t t, DriveEntry *e) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  int year = tm.tm_year + 1900 < 1980 ? 0 : tm.tm_year + 1900 - 1980;
+  e->date = static_cast<u16>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+  e->time = static_cast<u16>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+}
+
+DriveEntry entry_of(const std::string &name, const HostStatus &s) {
+  DriveEntry e;
+  e.name = name;
+  e.attributes = s.directory ? DriveEntry::directory_bit : 0x20;
+  if (s.read_only && !s.directory)
+    e.attributes |= DriveEntry::read_only_bit;
+  e.size = s.directory || s.size > 0xFFFFFFFFu ? 0 : static_cast<u32>(s.size);
+  stamp(s.modified, &e);
+  return e;
+}
+
+// Copies up to size bytes from in to out by the host's own copy, falling
+// back on large reads and writes where it has none.
+bool copy_bytes(int in, int out, std::uint64_t size) {
+  while (size > 0) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
+    if (n > 0) {
+      size -= static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n == 0)
+      return true; // the source is shorter
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
+        errno != EOPNOTSUPP)
+      return false;
+    static thread_local char block[1 << 16];
+    while (size > 0) {
+      ssize_t r = ::read(in, block, size < sizeof block ? size : sizeof block);
+      if (r < 0)
+        return false;
+      if (r == 0)
+        return true;
+      for (ssize_t done = 0; done < r;) {
+        ssize_t w = ::write(out, block + done, static_cast<size_t>(r - done));
+        if (w <= 0)
+          return false;
+        done += w;
+      }
+      size -= static_cast<std::uint64_t>(r);
+    }
+  }
+  return true;
+}
+
+bool write_all(int fd, std::span<const u8> bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w <= 0)
+      return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool copy_host_file(const fs::path &from, int out, std::uint64_t size) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0)
+    return false;
+  bool ok = copy_bytes(in, out, size);
+  ::close(in);
+  return ok;
+}
+
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A file being written: unnamed while its bytes go in where the host can
+// make one (so that nothing of it stays when the process is killed), named
+// with a hidden name that no DOS name matches just before its rename.
+struct Temporary {
+  int fd = -1;
+  std::string name; // empty while unnamed
+};
+
+Temporary temporary_in(const fs::path &folder, mode_t mode) {
+  // An unnamed file is named through /proc, which may not be there.
+  static const bool can_name = ::access("/proc/self/fd", X_OK) == 0;
+  Temporary t;
+  if (can_name)
+    t.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (t.fd >= 0)
+    return t;
+  t.name = (folder / ".quildo-XXXXXX").string();
+  t.fd = ::mkstemp(t.name.data());
+  if (t.fd < 0)
+    t.name.clear();
+  return t;
+}
+
+bool name_temporary(Temporary *t, const fs::path &folder) {
+  if (!t->name.empty())
+    return true;
+  std::string self = "/proc/self/fd/" + std::to_string(t->fd);
+  for (unsigned n = 0; n < 100; ++n) {
+    std::string name = (folder / (".quildo-" + std::to_string(::getpid()) +
+                                  "-" + std::to_string(n)))
+                           .string();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      t->name = name;
+      return true;
+    }
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+// Writes the file names names: fill puts its whole content into a hidden
+// temporary file in the same folder, which is then renamed over the final
+// name, so that a stop at any moment leaves the file as it was or whole.
+template <class Fill>
+u16 commit(const fs::path &root, const DosNames &names, Fill fill,
+           const std::function<void()> &before_rename) {
+  if (names.empty())
+    return dos_error_access_denied;
+  const std::string &name = names.back();
+  if (dos_name_of_host(name) != name)
+    return dos_error_access_denied; // no name the folder could show
+  Found dir = find(root, DosNames(names.begin(), names.end() - 1));
+  if (dir.error || !dir.status.directory)
+    return dos_error_path_not_found;
+  FolderEntry old;
+  HostStatus old_status;
+  bool exists = find_in_folder(dir.path, name, &old, &old_status);
+  if (exists && old_status.directory)
+    return dos_error_access_denied;
+  std::string host_name = exists ? old.host_name : name;
+  fs::path final_path = dir.path / host_name;
+  // A replaced file keeps its permissions, a new one gets the usual ones.
+  mode_t mode =
+      exists ? static_cast<mode_t>(old_status.mode & 07777) : new_file_mode();
+  Temporary t = temporary_in(dir.path, mode);
+  if (t.fd < 0)
+    return dos_error_access_denied;
+  bool ok =
+      ::fchmod(t.fd, mode) == 0 && fill(t.fd, exists ? final_path : fs::path());
+  if (ok && before_rename)
+    before_rename();
+  ok = ok && name_temporary(&t, dir.path);
+  ok = ::close(t.fd) == 0 && ok;
+  if (!ok || ::rename(t.name.c_str(), final_path.c_str()) != 0) {
+    if (!t.name.empty())
+      ::unlink(t.name.c_str());
+    return dos_error_access_denied;
+  }
+  note_added(dir.path, {name, host_name, false});
+  return 0;
+}
+
+} // namespace
+
+u16 FolderDrive::look_up(const DosNames &names, DriveEntry *entry) {
+  Found f = find(root_, names);
+  if (f.error)
+    return f.error;
+  *entry = entry_of(names.empty() ? "" : names.back(), f.status);
+  return 0;
+}
+
+u16 FolderDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
+  entries->clear();
+  Found d = find(root_, dir);
+  std::vector<FolderEntry> found;
+  if (d.error || !d.status.directory || !list_folder(d.path, &found))
+    return dos_error_path_not_found;
+  for (const FolderEntry &e : found) {
+    HostStatus s;
+    // Several host names may show as one DOS name: the first one counts,
+    // as it does for a lookup.
+    if ((entries->empty() || entries->back().name != e.dos_name) &&
+        host_status(d.path / e.host_name, &s))
+      entries->push_back(entry_of(e.dos_name, s));
+  }
+  return 0;
+}
+
+u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
+  Found f = find(root_, file);
+  if (f.error)
+    return f.error;
+  if (f.status.directory)
+    return dos_error_access_denied;
+  bytes->clear();
+  std::FILE *in = std::fopen(f.path.c_str(), "rb");
+  if (!in)
+    return dos_error_access_denied;
+  bytes->resize(f.status.size);
+  std::size_t n = std::fread(bytes->data(), 1, bytes->size(), in);
+  bytes->resize(n);
+  bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  return failed ? dos_error_access_denied : 0;
+}
+
+u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
+                       bool append) {
+  return commit(
+      root_, file,
+      [&](int fd, const fs::path &old) {
+        return (!append || old.empty() ||
+                copy_host_file(old, fd, UINT64_MAX)) &&
+               write_all(fd, bytes);
+      },
+      before_rename);
+}
+
+u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
+                                 std::uint64_t size) {
+  return commit(
+      root_, file,
+      [&](int fd, const fs::path &) {
+        return copy_host_file(source, fd, size);
+      },
+      before_rename);
+}
+
+u16 FolderDrive::remove(const DosNames &file) {
+  Found f = find(root_, file);
+  if (f.error)
+    return f.error;
+  if (f.status.directory || ::unlink(f.path.c_str()) != 0)
+    return dos_error_access_denied;
+  note_removed(f.path.parent_path(), f.path.filename().string());
+  return 0;
+}
+
+bool FolderDrive::host_file(const DosNames &file, fs::path *path) {
+  Found f = find(root_, file);
+  if (f.error || f.status.directory)
+    return false;
+  *path = f.path;
+  return true;
+}
+
+} // namespace sim

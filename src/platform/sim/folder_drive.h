@@ -1,0 +1,38 @@
+// A drive kept as a host folder. Host names are matched case-insensitively
+// through the folder index (folder_index.h); only host names that are valid
+// 8.3 names can be seen, and nothing outside the folder can be reached: no
+// symbolic link is followed. A file is written to a hidden temporary file
+// beside its final name and renamed over it when whole.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/sim/drive.h"
+
+namespace sim {
+
+class FolderDrive : public DriveFiles {
+public:
+  explicit FolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
+
+  u16 look_up(const DosNames &names, DriveEntry *entry) override;
+  u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
+  u16 read(const DosNames &file, std::vector<u8> *bytes) override;
+  u16 write(const DosNames &file, std::span<const u8> bytes,
+            bool append) override;
+  u16 write_from_host(const DosNames &file, const std::filesystem::path &source,
+                      std::uint64_t size) override;
+  u16 remove(const DosNames &file) override;
+  bool host_file(const DosNames &file, std::filesystem::path *path) override;
+  std::filesystem::path host_folder() const override { return root_; }
+
+  // Called when a write's bytes are all in the temporary file, just before
+  // it is renamed over the final name: a test stops the machine there.
+  std::function<void()> before_rename;
+
+private:
+  std::filesystem::path root_;
+};
+
+} // namespace sim
