@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "native/drive_mapping.h"
 #include "platform/sim/machine.h"
 
 namespace sim {
@@ -33,6 +34,13 @@ struct DiskImage {
 // The images of each drive: one for QUILDO_DRIVE_x, the set of
 // QUILDO_DISKS_x (which wins when both are set).
 using ImageSets = std::map<char, std::vector<DiskImage>>;
+
+// The image drives: the QUILDO_DRIVE_x of map that name a file, and the
+// sets of QUILDO_DISKS_x, which join map.images. Each image is opened and
+// checked; empty, or the one line for standard error that says why the run
+// cannot start.
+std::string images_of(const std::vector<std::string> &environment,
+                      DriveMapping &map, ImageSets *sets);
 
 // The files each drive's variables name, in order: image_files names the
 // QUILDO_DRIVE_x that name a file rather than a folder. Empty, or why a

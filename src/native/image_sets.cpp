@@ -94,6 +94,20 @@ std::string load_images(const std::map<char, std::vector<fs::path>> &files,
   return "";
 }
 
+std::string images_of(const std::vector<std::string> &environment,
+                      DriveMapping &map, ImageSets *sets) {
+  std::map<char, std::vector<fs::path>> files;
+  std::string fault = image_files_of(environment, map.images, &files);
+  if (fault.empty())
+    fault = load_images(files, sets);
+  for (const auto &[drive, set] : files) {
+    map.images[drive] = set.front();
+    map.drives.erase(drive);
+    map.unusable.erase(drive);
+  }
+  return fault;
+}
+
 std::size_t image_for_prompt(const std::vector<DiskImage> &set,
                              const std::string &label, std::size_t prompt) {
   std::string wanted = upper(label);
