@@ -49,8 +49,6 @@ void change_disk(DiskChanger &c, sim::Machine &m) {
   std::size_t i = image_for_prompt(set->second, label, c.prompts);
   if (i < set->second.size())
     mount(m, drive, set->second[i]);
-  else
-    m.drives.erase(drive);
 }
 
 // The program opens a disk list, shows its prompt and reads a key: the

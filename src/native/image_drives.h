@@ -6,7 +6,9 @@
 // At each disk prompt, once the key has been read, the drive of the prompt
 // holds the image whose file name without extension, or whose volume label,
 // equals the disk label (case-insensitive); otherwise the n-th image for the
-// n-th prompt, and none when the set has fewer. Before the first prompt it
+// n-th prompt. Past the end of the set the drive keeps the image it holds,
+// as a drive keeps the diskette nobody took out; so an image of
+// QUILDO_DRIVE_x, a set of one, stays. Before the first prompt the drive
 // holds the set's first image.
 #pragma once
 
@@ -58,7 +60,7 @@ load_images(const std::map<char, std::vector<std::filesystem::path>> &files,
             ImageSets *sets);
 
 // Which image of set answers the prompt-th prompt (from 1) for label, or
-// set.size() for none.
+// set.size() when none does (the drive keeps what it holds).
 std::size_t image_for_prompt(const std::vector<DiskImage> &set,
                              const std::string &label, std::size_t prompt);
 

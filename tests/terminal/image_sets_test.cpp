@@ -105,7 +105,7 @@ TEST(DiskPrompt, ImageForEachPrompt) {
       {"x.y", 1, 3},      // only the last extension goes
       {"OTHER", 2, 1},    // none by name: the n-th for the n-th prompt
       {"", 1, 0},         // an empty label is no volume label
-      {"OTHER", 5, 4},    // the set is used up: none
+      {"OTHER", 5, 4},    // the set is used up: no change
       {"DISK2.IMA", 1, 0},
   };
   for (const Row &r : rows)
