@@ -4,7 +4,6 @@
 // argument of the line's making.
 //
 // Input: a byte that picks the command line, then the entry line.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "fuzz_support.h"
 #include "name_model.h"
 #include "platform/sim/machine.h"
+#include "support/character_rules.h"
 
 namespace {
 
@@ -29,11 +29,10 @@ const CommandLine command_lines[] = {
            "DDDDDDDDDDDDDDDDDDDDDDDDDDD"},
 };
 
-// What the interpreter would take as a separator, a switch, a quote, an
-// operator or a redirection inside a file name.
+// No byte that the interpreter would take for more than a character of the
+// name.
 bool plain_name_character(char c) {
-  return static_cast<unsigned char>(c) >= 0x20 &&
-         std::strchr(" \t,;=+/\"<>|", c) == nullptr;
+  return test::role_in_a_command(static_cast<unsigned char>(c)) == nullptr;
 }
 
 void check_command(const std::string &tail, const CommandLine &cl,

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   start_failure_handling();
   start_string_space();
   start_inputs(5);
-  Text name = device ? "AUX"_t : "FILE.TXT"_t;
+  Text name = device ? "PRN"_t : "FILE.TXT"_t;
   FUZZ_CHECK(!fuzz::raises_failure([&] { open_input(name, 2); }),
              "the input did not open");
   reads.device_handle = static_cast<u16>(m.handles.rbegin()->first);

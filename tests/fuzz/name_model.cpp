@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/character_rules.h"
+
 namespace fuzz {
 
 namespace {
@@ -11,8 +13,7 @@ constexpr std::size_t longest_path = 129;
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 bool separator(char c) { return c == '\\' || c == '/'; }
 bool forbidden(char c) {
-  return static_cast<unsigned char>(c) < 0x20 ||
-         std::string("\"+,:;<=>[]|*?").find(c) != std::string::npos;
+  return test::refused_in_a_name(static_cast<unsigned char>(c));
 }
 
 struct Component {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/sim/folder_drive.h"
+#include "platform/sim/redirection.h"
 #include "scenario/fill_pattern.h"
 #include "testcmd.h"
 
@@ -38,36 +39,6 @@ std::string trimmed(const std::string &s) {
   while (e > b && blank(s[e - 1]))
     --e;
   return s.substr(b, e - b);
-}
-
-// The shell takes "> name" and "< name" out of the line, name ending at a
-// blank, "<", ">" or "|"; inside double quotes nothing is taken.
-std::string without_redirections(const std::string &line) {
-  std::string out;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted && c != '"') {
-      out += c;
-      continue;
-    }
-    if (c == '"')
-      quoted = !quoted;
-    if (c == '>' || c == '<') {
-      if (c == '>' && i + 1 < line.size() && line[i + 1] == '>')
-        ++i;
-      ++i;
-      while (i < line.size() && blank(line[i]))
-        ++i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '<' &&
-             line[i] != '|')
-        ++i;
-      --i;
-      continue;
-    }
-    out += c;
-  }
-  return out;
 }
 
 std::vector<u8> file_bytes(const fs::path &p) {
@@ -204,7 +175,7 @@ std::string shell_tail(const std::string &tail, const std::string &stdout_name,
   if (!stdin_name.empty())
     line += " < " + stdin_name;
   // DOSBox's shell trims the line again once the redirections are out.
-  line = trimmed(without_redirections(trimmed(line)));
+  line = trimmed(sim::split_redirections(trimmed(line)).command);
   std::size_t end = line.find_first_of(" /\t=");
   std::string args = end == std::string::npos ? "" : line.substr(end);
   if (!args.empty() && args[0] != ' ')

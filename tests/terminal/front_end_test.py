@@ -110,8 +110,8 @@ ROWS = {
                 "use"]),
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
-        files={"c/QUILDO.CFG": b"DISK1.LST\r\nAUX\r\n"},
-        stderr=["quildo: C:\\AUX: a device, not a file"]),
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
+        stderr=["quildo: C:\\PRN: a device, not a file"]),
     "interpreter_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r", env={"COMSPEC": "C:\\NO.COM"},
         stderr=["quildo: the command interpreter C:\\NO.COM cannot be "

@@ -66,7 +66,8 @@ class Pane:
 
     def __init__(self, width=80, height=25):
         OPEN_PANES.append(self)
-        self.socket = "quildo-test-%d" % os.getpid()
+        # A server of its own for each pane a case opens.
+        self.socket = "quildo-test-%d-%d" % (os.getpid(), len(OPEN_PANES))
         self.root = tempfile.mkdtemp(prefix="quildo-tmux-")
         shutil.copytree(SAMPLE, self.root, dirs_exist_ok=True)
         self.cwd = os.path.join(self.root, "c")
@@ -287,12 +288,33 @@ def case_input_from_pipe(quildo, probe):
 
 
 def case_terminal_too_small(quildo, probe):
+    for width, height in [(80, 23), (39, 24)]:
+        pane = Pane(width, height)
+        stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+        lines = pane.wait_done(before)
+        message = ("quildo: the terminal is %d x %d; quildo needs at least "
+                   "40 x 24" % (width, height))
+        # A narrow pane wraps the line.
+        got = "".join(lines)[-len(message):]
+        expect(got, message, "the message")
+        expect(pane.status(), 1, "exit status")
+        check_given_back(pane, stty)
+        pane.close()
+    return pane
+
+
+def case_terminal_of_24_rows(quildo, probe):
+    """The default size of most terminal emulators runs the whole sample."""
     pane = Pane(80, 24)
     stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+    pane.wait_text("Insert DISK1")
+    expect(pane.lines()[0], SAMPLE_RUN[0], "the first row")
+    pane.keys("Enter")
+    pane.wait_text("Insert DISK2")
+    pane.keys("Space")
     lines = pane.wait_done(before)
-    expect(lines[-1], "quildo: the terminal is 80 x 24, smaller than the "
-           "PC's 40 x 25 screen", "the message")
-    expect(pane.status(), 1, "exit status")
+    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
+    expect(pane.status(), 0, "exit status")
     check_given_back(pane, stty)
     return pane
 
@@ -420,6 +442,7 @@ CASES = {
     "output_to_file": case_output_to_file,
     "input_from_pipe": case_input_from_pipe,
     "terminal_too_small": case_terminal_too_small,
+    "terminal_of_24_rows": case_terminal_of_24_rows,
     "keys": case_keys,
     "glyphs": case_glyphs,
     "resize_redraws": case_resize_redraws,

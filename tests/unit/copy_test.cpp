@@ -6,6 +6,7 @@
 #include "copy/command_run.h"
 #include "copy/copy_step.h"
 #include "harness.h"
+#include "support/character_rules.h"
 
 namespace {
 
@@ -65,6 +66,18 @@ TEST(CopyLayout, NamesThatWouldChangeTheCommandAreRefused) {
                            ".TXT",       "\x80\xE4.X",   "A[1].TXT", "A*.TXT"};
   for (const char *name : allowed)
     EXPECT_FALSE(entry_name_refused(text(name))) << name;
+}
+
+// Every byte between two letters of a name: refused when the interpreter
+// would take it for more than a character of a file name, taken otherwise.
+TEST(CopyLayout, EachByteOfANameIsTakenOrRefusedByItsRoleInTheCommand) {
+  start_string_space();
+  for (int b = 0; b < 256; ++b) {
+    const char *role = test::role_in_a_command(static_cast<u8>(b));
+    std::string name = "A" + std::string(1, static_cast<char>(b)) + "B";
+    EXPECT_EQ(entry_name_refused(text(name)), role != nullptr)
+        << "byte " << b << (role ? ", which " : "") << (role ? role : "");
+  }
 }
 
 struct CopyTest : ::testing::Test {

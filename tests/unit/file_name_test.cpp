@@ -3,6 +3,7 @@
 
 #include "catalogue/file_name.h"
 #include "harness.h"
+#include "support/character_rules.h"
 
 namespace {
 
@@ -67,6 +68,23 @@ TEST_F(FileNameTest, BrokenNamesFail) {
   };
   for (const char *name : names)
     EXPECT_EQ(path_of(name), "fails") << name;
+}
+
+// Every byte in the middle of a component: refused by the name rules, or
+// taken with a-z made A-Z and every other byte as it is. The dot and the
+// two separators have rules of their own.
+TEST_F(FileNameTest, EachByteOfANameIsTakenOrRefused) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == '.' || b == '\\' || b == '/')
+      continue;
+    std::string name = "D:\\AB" + std::string(1, static_cast<char>(b)) + "C.X";
+    int shown = b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b;
+    std::string want =
+        test::refused_in_a_name(static_cast<u8>(b))
+            ? "fails"
+            : "D:\\AB" + std::string(1, static_cast<char>(shown)) + "C.X";
+    EXPECT_EQ(path_of(name), want) << "byte " << b;
+  }
 }
 
 TEST_F(FileNameTest, AnInvalidDriveFailsOnlyWhereItsDirectoryIsNeeded) {

@@ -1,6 +1,7 @@
 // The program's memory block and its stack.
 #include "platform/pc.h"
 
+#include "base/dos_records.h"
 #include "platform/dos/far_memory.h"
 
 // From the linker script: the lowest byte the stack may reach.
@@ -15,10 +16,11 @@ u16 block_paragraphs;
 } // namespace
 
 u16 program_paragraphs() {
-  // PSP:0002h holds the first segment past the block DOS gave the program.
   if (block_paragraphs == 0)
     block_paragraphs =
-        static_cast<u16>(far_word(program_segment(), 2) - program_segment());
+        static_cast<u16>(far_word(program_segment(),
+                                  offsetof(ProgramSegmentPrefix, memory_end)) -
+                         program_segment());
   return block_paragraphs;
 }
 

@@ -38,9 +38,9 @@ std::vector<u8> environment_block_of(const Machine &m) {
     block.insert(block.end(), entry.begin(), entry.end());
     block.push_back(0);
   }
-  block.push_back(0);
-  block.push_back(1);
-  block.push_back(0);
+  EnvironmentEnd end{0, 1};
+  const u8 *end_bytes = reinterpret_cast<const u8 *>(&end);
+  block.insert(block.end(), end_bytes, end_bytes + sizeof end);
   block.insert(block.end(), m.program_path.begin(), m.program_path.end());
   block.push_back(0);
   return block;
@@ -183,7 +183,7 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
   return answer("exec", e.path, error);
 }
 
-const u8 *command_tail() { return machine().psp_tail.data(); }
+const u8 *command_tail() { return machine().psp.tail; }
 
 u8 environment_byte(u16 i) {
   const std::vector<u8> &block = machine().environment_block;

@@ -2,6 +2,7 @@
 
 #include "platform/sim/copy_command.h"
 #include "platform/sim/drive_files.h"
+#include "platform/sim/redirection.h"
 
 namespace sim {
 
@@ -20,42 +21,6 @@ std::string trimmed(const std::string &s) {
   return s.substr(b, e - b);
 }
 
-// Where the command's standard output goes: the one it inherited, or the
-// last "> name" / ">> name" of the line.
-struct Output {
-  bool redirected = false, append = false;
-  std::string name;
-};
-
-// Takes the redirections out of line, as DOSBox's shell does: the name
-// runs to a blank or the next "<", ">" or "|"; a "|" ends the command,
-// since the shell runs only the first of a pipe.
-Output take_redirections(std::string *line) {
-  Output out;
-  std::string rest;
-  const std::string &s = *line;
-  std::size_t i = 0;
-  while (i < s.size() && s[i] != '|') {
-    char c = s[i];
-    if (c != '<' && c != '>') {
-      rest += s[i++];
-      continue;
-    }
-    bool append = c == '>' && i + 1 < s.size() && s[i + 1] == '>';
-    i += append ? 2 : 1;
-    while (i < s.size() && blank(s[i]))
-      ++i;
-    std::string name;
-    while (i < s.size() && !blank(s[i]) && s[i] != '<' && s[i] != '>' &&
-           s[i] != '|')
-      name += s[i++];
-    if (c == '>')
-      out = {true, append, name};
-  }
-  *line = rest;
-  return out;
-}
-
 void write_inherited_output(Machine &m, const std::string &bytes) {
   Stream &s = m.stdout_;
   if (s.kind == Stream::console)
@@ -67,15 +32,15 @@ void write_inherited_output(Machine &m, const std::string &bytes) {
     s.bytes.insert(s.bytes.end(), bytes.begin(), bytes.end());
 }
 
-void deliver(Machine &m, const Output &out, const std::string &bytes) {
+void deliver(Machine &m, const CommandLine &out, const std::string &bytes) {
   DosPath p;
   if (!out.redirected) {
     write_inherited_output(m, bytes);
     return;
   }
-  if (resolve_path(m, out.name, &p) != 0)
+  if (resolve_path(m, out.output, &p) != 0)
     return;
-  const Device *device = device_of(p);
+  const Device *device = device_of(p, m.flavour);
   if (device && device->kind == Device::console)
     write_console(m, bytes);
   else if (!device)
@@ -152,8 +117,8 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   if (upper(line.substr(0, 2)) != "/C")
     return;
   line = line.substr(2);
-  Output out = take_redirections(&line);
-  line = trimmed(line);
+  CommandLine out = split_redirections(line);
+  line = trimmed(out.command);
   std::size_t end = line.find_first_of(" \t/=");
   if (upper(line.substr(0, end)) != "COPY")
     return;

@@ -17,12 +17,12 @@ u16 (*string_space_in_use)() = nullptr;
 std::jmp_buf run_end;
 bool running = false;
 
-void fill_psp_tail(Machine &m) {
-  m.psp_tail.fill(0);
-  std::size_t n = m.tail.size() < 126 ? m.tail.size() : 126;
-  for (std::size_t i = 0; i < n; ++i)
-    m.psp_tail[i] = static_cast<u8>(m.tail[i]);
-  m.psp_tail[n] = '\r';
+void fill_psp(Machine &m) {
+  m.psp = ProgramSegmentPrefix{};
+  std::size_t n = std::min<std::size_t>(m.tail.size(), sizeof m.psp.tail - 1);
+  std::copy_n(m.tail.begin(), n, m.psp.tail);
+  m.psp.tail[n] = '\r';
+  m.psp.tail_length = static_cast<u8>(n);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void attach(Machine &m) {
   m.empty_polls = 0;
   m.critical_errors_taken = false;
   reset_handles(m);
-  fill_psp_tail(m);
+  fill_psp(m);
   m.environment_block = environment_block_of(m);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_records.h"
 #include "platform/pc.h"
 #include "platform/sim/dos_rules.h"
 #include "platform/sim/drive.h"
@@ -196,7 +197,7 @@ struct Machine {
   std::map<u16, Handle> handles;
   std::map<std::string, int> call_counts;
   long empty_polls = 0;
-  std::array<u8, 127> psp_tail{};
+  ProgramSegmentPrefix psp{};        // the tail filled in from tail
   std::vector<u8> environment_block; // built from environment at the start
 };
 

@@ -16,11 +16,15 @@
 // console; anything else leaves it as the copy left it.
 #include "tool.h"
 
+#include "base/dos_records.h"
+
 extern "C" u8 image_end[];
 
 namespace {
 
-constexpr u16 tail_offset = 0x80, fcb1_offset = 0x5C, fcb2_offset = 0x6C;
+constexpr u16 tail_offset = offsetof(ProgramSegmentPrefix, tail_length),
+              fcb1_offset = offsetof(ProgramSegmentPrefix, fcb1),
+              fcb2_offset = offsetof(ProgramSegmentPrefix, fcb2);
 constexpr u8 write_only = 0x01;
 constexpr u16 file_not_found = 2;
 
@@ -169,13 +173,16 @@ void program_entry() {
   u16 largest = 0;
   dos_resize_program(paragraphs_through(image_end), &largest);
   put_decimal(largest_free_block());
-  // PSP:16h holds the parent's PSP; a memory block's size is at offset 3 of
-  // the arena header in the paragraph below it.
-  u16 parent = far_word(program_segment(), 0x16);
+  // A memory block's size is in the arena header in the paragraph below it.
+  constexpr u16 size_field = offsetof(ArenaHeader, paragraphs);
+  u16 parent =
+      far_word(program_segment(), offsetof(ProgramSegmentPrefix, parent));
+  u16 environment =
+      far_word(parent, offsetof(ProgramSegmentPrefix, environment));
   put(" free, parent block ");
-  put_decimal(far_word(static_cast<u16>(parent - 1), 3));
+  put_decimal(far_word(static_cast<u16>(parent - 1), size_field));
   put(", parent environment ");
-  put_decimal(far_word(static_cast<u16>(far_word(parent, 0x2C) - 1), 3));
+  put_decimal(far_word(static_cast<u16>(environment - 1), size_field));
   put("\r\n");
   append_line("C:\\TESTCMD.MEM");
 
