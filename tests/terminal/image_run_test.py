@@ -25,10 +25,11 @@ DISK2 = ("BUDGET.CSV",)
 EVERYTHING = DISK1 + DISK2
 
 
-def image(files, label="", source="b"):
+def image(files, label="", source="b", damaged=None):
     """An image of a 160 KB diskette: the named files of the sample's
-    folder source, and a volume label when one is given."""
-    return dict(files=files, label=label, source=source)
+    folder source, and a volume label when one is given; the file named
+    damaged gets a start cluster past the end of the disk."""
+    return dict(files=files, label=label, source=source, damaged=damaged)
 
 
 def row(images, env, restored=EVERYTHING, status=0, stderr=(),
@@ -58,7 +59,17 @@ ROWS = {
     # lacks the second diskette's file.
     "set_used_up": row(
         {"first.img": image(DISK1)}, {"QUILDO_DISKS_B": "{img}/first.img"},
-        restored=DISK1),
+        restored=DISK1, status=3,
+        stderr=["quildo: not restored: B:BUDGET.CSV: missing on the source",
+                "quildo: 1 entry not restored"]),
+    # A damaged file's copy fails, the others are restored.
+    "damaged_file": row(
+        {"disk1.img": image(DISK1, damaged="LETTER.TXT"),
+         "disk2.img": image(DISK2)},
+        {"QUILDO_DISKS_B": "{img}"}, restored=("README.TXT",) + DISK2,
+        status=3,
+        stderr=["quildo: not restored: B:LETTER.TXT: LETTER.TXT missing at "
+                "the destination", "quildo: 1 entry not restored"]),
     # Without keys the first prompt ends the run; nothing is copied.
     "no_keys": row(
         {"disk1.img": image(DISK1), "disk2.img": image(DISK2)},
@@ -101,6 +112,15 @@ def make_image(path, spec, root):
         subprocess.run(["mcopy", "-i", path,
                         os.path.join(root, spec["source"], name), "::" + name],
                        check=True, capture_output=True)
+    if spec["damaged"]:
+        with open(path, "r+b") as f:
+            b = bytearray(f.read())
+            base, ext = spec["damaged"].split(".")
+            # The root directory of a 160 KB diskette starts at sector 3.
+            slot = b.index(base.ljust(8).encode() + ext.encode(), 3 * 512)
+            b[slot + 26:slot + 28] = (4000).to_bytes(2, "little")
+            f.seek(0)
+            f.write(b)
 
 
 def digest(path):
