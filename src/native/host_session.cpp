@@ -10,6 +10,7 @@
 #include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
+#include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
 
@@ -84,6 +85,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   finish(m, signal != SIGHUP);
   if (signal)
     end_interrupted(signal);
+  report_not_restored(m, stderr);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);

@@ -1,8 +1,9 @@
 // Whole runs on the simulated PC with random QUILDO.CFG and disk list files
-// and random keys: every run ends with exit code 0, 1 or 2, never waits for
-// a key that cannot come, closes what it opened, hands the interpreter only
-// the copy command of a name that an entry line gave, and changes nothing
-// outside the destination directory.
+// and random keys: every run ends with exit code 0, 1, 2 or 3, never waits
+// for a key that cannot come, closes what it opened, hands the interpreter
+// only the copy command of a name that an entry line gave, says of no other
+// entry that it was not restored (and of some, exactly when the code is 3),
+// and changes nothing outside the destination directory.
 //
 // Input, cut at each "\n--\n": the settings (command line, standard input
 // and output, screen width, where the interpreter leaves the cursor),
@@ -231,11 +232,22 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
                      std::string::npos,
              m.key_ran_out_message);
   if (m.key_ran_out_message.empty()) {
-    FUZZ_CHECK(m.exit_code && *m.exit_code <= 2,
+    FUZZ_CHECK(m.exit_code && *m.exit_code <= 3,
                "exit code " + std::to_string(m.exit_code.value_or(255)));
+    FUZZ_CHECK(*m.exit_code != 3 || !m.not_restored.empty(),
+               "exit code 3 with every entry restored");
+    FUZZ_CHECK(*m.exit_code != 0 || m.not_restored.empty(),
+               "exit code 0 with an entry not restored");
     FUZZ_CHECK(m.left_open.empty(), "left open: " + m.left_open[0]);
     if (*m.exit_code == 1)
       check_usage_text(m);
+  }
+  for (const sim::Machine::NotRestored &n : m.not_restored) {
+    const std::string source = run.command_line->source;
+    std::string name = n.entry.substr(std::min(source.size(), n.entry.size()));
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    FUZZ_CHECK(n.entry.rfind(source, 0) == 0 && run.names.count(name),
+               "not restored, yet no entry line gave " + fuzz::shown(n.entry));
   }
   std::set<std::pair<std::string, std::string>> sources; // name, bytes
   for (const auto &[name, bytes] : before)

@@ -22,7 +22,7 @@ FIRST_PROMPT = b"Insert DISK1 in Drive B: and Press a key when ready.\r\n"
 
 # In every row {root} is the copy of the sample set: b/ the diskettes, c/
 # the folder of QUILDO.CFG and the disk lists, which is also where quildo
-# starts unless the row says "cwd".
+# starts unless the row says "cwd", FILES/ the destination D:\FILES.
 SAMPLE_DRIVES = {"QUILDO_DRIVE_B": "{root}/b", "QUILDO_DRIVE_D": "{root}"}
 
 
@@ -112,6 +112,15 @@ ROWS = {
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
         stderr=["quildo: C:\\PRN: a device, not a file"]),
+    "destination_missing": row(
+        ["B:", "D:\\NOSUCH"], 1,
+        stderr=["quildo: the destination D:\\NOSUCH is not a directory"],
+        stdout=re.escape(USAGE_LINE) + rb".*"),
+    "destination_a_file": row(
+        ["B:", "D:\\FILES\\A.TXT", "/Y"], 1, files={"FILES/A.TXT": b"A"},
+        stderr=["quildo: the destination D:\\FILES\\A.TXT is not a "
+                "directory"],
+        stdout=re.escape(USAGE_LINE) + rb".*"),
     "interpreter_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r", env={"COMSPEC": "C:\\NO.COM"},
         stderr=["quildo: the command interpreter C:\\NO.COM cannot be "

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,15 @@ struct TempDir {
   std::string read(const std::string &name) const;
 };
 
-// A DOSBox-like machine with C: on dir and the command tail given.
+// An interpreter stand-in for COPY as far as the host tests need it: "Copy
+// B:name D:\FILES" copies root's b/name into d/FILES when it is there; any
+// other command does nothing.
+std::function<u16(const std::string &, const std::vector<u8> &, sim::Machine &)>
+copy_stand_in(const std::filesystem::path &root);
+
+// A DOSBox-like machine with C: on dir and the command tail given. The
+// diskette B: is dir's folder b/ and the destination D: its folder d/, which
+// holds the directory FILES; the interpreter is copy_stand_in(dir).
 sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 
 // Runs the program on m; a test fails when the program misused the machine.

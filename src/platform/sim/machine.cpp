@@ -47,6 +47,8 @@ void attach(Machine &m) {
   m.empty_polls = 0;
   m.critical_errors_taken = false;
   reset_handles(m);
+  m.searches.clear();
+  m.not_restored.clear();
   fill_psp(m);
   m.environment_block = environment_block_of(m);
 }

@@ -126,7 +126,7 @@ struct Machine {
 
   // Fault injection: the nth call (from 1) of a kind fails with a DOS error.
   // Kinds: open, read, write, close, get_device_info, set_device_info,
-  // current_directory, resize, exec.
+  // current_directory, resize, exec, find_first, find_next.
   struct Fault {
     std::string call;
     int nth;
@@ -188,8 +188,20 @@ struct Machine {
                     Machine &)>
       interpreter;
 
+  // What the program noted of the entries it found not restored, for a
+  // front end to list once the run is over.
+  struct NotRestored {
+    std::string entry, file;
+    Shortfall why = Shortfall::missing_on_source;
+    u16 error = 0;
+  };
+  std::vector<NotRestored> not_restored;
+
   // DOS state, rebuilt by run().
   std::map<u16, Handle> handles;
+  // The directory searches under way, by the transfer area each fills in:
+  // the entries still to come, in the order DOS gives them.
+  std::map<const FoundFile *, std::deque<FoundFile>> searches;
   std::map<std::string, int> call_counts;
   long empty_polls = 0;
   ProgramSegmentPrefix psp{};        // the tail filled in from tail
