@@ -4,9 +4,11 @@
 // pass before, with the program's own functions, as the walk does:
 //
 //   read      the entry line read
-//   name      and its entry name made
+//   name      and its entry name made and looked at
 //   progress  and the progress line made and written (the screen scrolls)
 //   command   and the copy command made
+//   check     and the copy checked: the file on B: and in C:\DEST, which
+//             must be there already with the same size
 //   run       and "REM " + the command handed to the interpreter (COMSPEC)
 //             by run_command, which does everything for a command but the
 //             interpreter's own work: an interpreter ends at once on REM
@@ -18,6 +20,7 @@
 #include "catalogue/walk.h"
 #include "console/console.h"
 #include "copy/command_run.h"
+#include "copy/copy_check.h"
 #include "copy/copy_step.h"
 #include "run/ending.h"
 #include "run/failure.h"
@@ -27,9 +30,9 @@ namespace {
 
 constexpr i32 list_input = 2;
 
-enum Pass : u8 { read, name, progress, command, run, start, passes };
-constexpr const char *pass_names[passes] = {"read",    "name", "progress",
-                                            "command", "run",  "start"};
+enum Pass : u8 { read, name, progress, command, check, run, start, passes };
+constexpr const char *pass_names[passes] = {
+    "read", "name", "progress", "command", "check", "run", "start"};
 
 char list_name[80];
 u16 list_name_length;
@@ -45,6 +48,8 @@ void take_entry(Pass pass, Text line) {
     return;
   Text source = "B:"_t, destination = "C:\\DEST"_t;
   Text entry = entry_name_of(line);
+  if (entry_name_refused(entry))
+    fail();
   if (pass == name)
     return;
   TextMark mark = mark_text();
@@ -54,6 +59,10 @@ void take_entry(Pass pass, Text line) {
     return;
   Text copy = copy_command_of(entry, source, destination);
   if (pass == command)
+    return;
+  if (!entry_restored(join(source, entry), destination_word_of(destination)))
+    fail();
+  if (pass == check)
     return;
   Text remark = join("REM "_t, copy);
   if (pass == run) {
