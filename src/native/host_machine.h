@@ -20,7 +20,9 @@ std::vector<std::string>
 environment_block_of(const std::vector<std::string> &environment);
 
 // The largest text screen of the PC (40 or 80 columns; 25, 43 or 50 rows)
-// that a terminal of this size holds; columns 0 when it holds none.
+// that a terminal of this size shows; columns 0 when it shows none. The
+// program keeps the last of 25 rows out of its text window, so a terminal
+// of 24 rows shows all it writes.
 struct Geometry {
   u8 columns, rows;
 };

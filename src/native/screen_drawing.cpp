@@ -66,6 +66,13 @@ int visibility_of(u16 type) {
   return end - start >= 4 ? 2 : 1;
 }
 
+// A terminal shorter than the PC's screen shows its top rows, or, when the
+// cursor is below them, the rows down to the cursor's.
+int top_row_shown(int cursor_row, int rows) {
+  int shown = LINES < rows ? LINES : rows;
+  return cursor_row < shown ? 0 : cursor_row - shown + 1;
+}
+
 // Trailing blanks on black carry nothing worth printing.
 int used_columns(const Page &p, int row) {
   int n = p.columns;
@@ -123,15 +130,16 @@ void draw_display(const sim::Machine &m) {
     return;
   if (state.stale)
     wclear(stdscr);
-  for (int r = 0; r < p.rows; ++r)
+  int top = top_row_shown(row, p.rows);
+  for (int r = top; r < p.rows && r - top < LINES; ++r)
     for (int c = 0; c < p.columns; ++c) {
       const u8 *cell = p.cells + (r * p.columns + c) * 2;
-      draw_cell(r, c, cell[0], cell[1]);
+      draw_cell(r - top, c, cell[0], cell[1]);
     }
   int visibility = visibility_of(d.cursor_type);
   curs_set(visibility);
   if (visibility)
-    wmove(stdscr, row, column);
+    wmove(stdscr, row - top, column);
   wrefresh(stdscr);
   state.drawn.assign(p.cells, p.cells + size);
   state.drawn_cursor_type = d.cursor_type;

@@ -103,7 +103,7 @@ bool start_screen(sim::Machine &m, std::string *reason) {
   Geometry g = geometry_for(columns, rows);
   if (g.columns == 0) {
     *reason = "the terminal is " + std::to_string(columns) + " x " +
-              std::to_string(rows) + ", smaller than the PC's 40 x 25 screen";
+              std::to_string(rows) + "; quildo needs at least 40 x 24";
     return false;
   }
   std::FILE *in = isatty(0) ? stdin : std::fopen("/dev/tty", "r");

@@ -6,8 +6,8 @@
 // rings the bell.
 #include <cstdio>
 
-#include "platform/pc.h"
 #include "native/host_session.h"
+#include "platform/pc.h"
 
 namespace {
 
