@@ -26,7 +26,7 @@ machine=svga_s3
 memsize=16
 [cpu]
 core=normal
-cputype=386
+cputype={cputype}
 cycles={cycles}
 [mixer]
 nosound=true
@@ -82,13 +82,14 @@ class Work:
     def close(self):
         self._temp.cleanup()
 
-    def run(self, batch_name, cycles, timeout=900):
-        """Runs C:\\batch_name in a fresh DOSBox; returns the wall seconds."""
+    def run(self, batch_name, cycles, timeout=900, cputype="386"):
+        """Runs C:\\batch_name in a fresh DOSBox; returns the wall seconds.
+        TICKS.COM's time-stamp counter needs cputype "pentium_slow"."""
         home = self.root / "home"
         shutil.rmtree(home, ignore_errors=True)
         home.mkdir()
         conf = self.root / "dosbox.conf"
-        conf.write_text(CONF.format(cycles=cycles))
+        conf.write_text(CONF.format(cycles=cycles, cputype=cputype))
         command = ["dosbox", "-conf", str(conf),
                    "-c", f"mount c {self.c}",
                    "-c", f"mount t {self.programs}"]
@@ -122,6 +123,11 @@ class Work:
 
     def ticks(self, name):
         return int(self.file_text(name).split()[0])
+
+    def cycles(self, name):
+        """The time-stamp counter TICKS.COM wrote: emulated cycles."""
+        _, high, low = self.file_text(name).split()
+        return int(high) << 32 | int(low)
 
     def remove(self, name):
         for entry in self.c.iterdir():

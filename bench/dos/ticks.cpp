@@ -1,17 +1,25 @@
-// TICKS file: writes the BIOS tick count (0040h:006Ch, 18.2 a second) into
-// file as decimal text, so that a batch file can stamp the emulated time
-// before and after the work it measures. Ends with code 1 when the file
-// cannot be written.
+// TICKS file: writes the BIOS tick count (0040h:006Ch, 18.2 a second) and
+// the processor's time-stamp counter (high word, low word) into file as
+// decimal text, so that a batch file can stamp the emulated time before and
+// after the work it measures. The time-stamp counter needs a Pentium: under
+// DOSBox it counts emulated cycles, so it measures what the tick count does
+// with a finer grain. Ends with code 1 when the file cannot be written.
 #include "timing.h"
 
 void program_entry() {
   u32 ticks = tick_count();
+  u32 low, high;
+  asm volatile("rdtsc" : "=a"(low), "=d"(high));
   char path[80];
   u16 handle = 0;
   if (!first_word(path, sizeof path) || create_file(path, &handle) != 0)
     dos_exit(1);
-  char text[12];
+  char text[40];
   u16 n = put_decimal(ticks, text);
+  text[n++] = ' ';
+  n = static_cast<u16>(n + put_decimal(high, text + n));
+  text[n++] = ' ';
+  n = static_cast<u16>(n + put_decimal(low, text + n));
   text[n++] = '\r';
   text[n++] = '\n';
   u16 count = 0;

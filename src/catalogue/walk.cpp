@@ -15,42 +15,48 @@ constexpr i32 list_input = 2;
 constexpr i32 column_form_length = 13;
 constexpr i32 name_columns = 12;
 
-void copy_entries(Text source_prefix, Text destination_path) {
+// True when every entry was restored.
+bool copy_entries(Text source_prefix, Text destination_path) {
+  bool all_restored = true;
   while (!at_end(list_input)) {
     TextMark mark = mark_text();
-    copy_entry(entry_name_of(read_line(list_input)), source_prefix,
-               destination_path);
+    all_restored &= copy_entry(entry_name_of(read_line(list_input)),
+                               source_prefix, destination_path);
     release_text(mark);
   }
+  return all_restored;
 }
 
 // The disk list file is opened and its header read before the label is
 // made, so a missing or empty list fails before a line without "." does.
-// False when the user quit at the prompt.
-bool walk_diskette(Text source_prefix, Text destination_path) {
+WalkEnd walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
   read_line(list_input);
   Text label = disk_label_of(line);
   keep_text_through(label);
   if (!prompt_for_disk(label, source_prefix))
-    return false;
-  copy_entries(source_prefix, destination_path);
+    return WalkEnd::quit;
+  bool all_restored = copy_entries(source_prefix, destination_path);
   close_input(list_input);
   write_blank_line();
-  return true;
+  return all_restored ? WalkEnd::all_restored : WalkEnd::some_not_restored;
 }
 
 } // namespace
 
-bool walk_catalogue(Text source_prefix, Text destination_path) {
+WalkEnd walk_catalogue(Text source_prefix, Text destination_path) {
+  WalkEnd end = WalkEnd::all_restored;
   while (!at_end(configuration_input)) {
     TextMark mark = mark_text();
-    if (!walk_diskette(source_prefix, destination_path))
-      return false;
+    WalkEnd diskette = walk_diskette(source_prefix, destination_path);
+    if (diskette != WalkEnd::all_restored)
+      end = diskette;
+    if (end == WalkEnd::quit)
+      return end;
     release_text(mark);
   }
-  return true;
+  return end;
 }
 
 Text disk_label_of(Text configuration_line) {

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "copy/command_run.h"
+#include "copy/copy_check.h"
 #include "trap/failure_trap.h"
 
 namespace {
@@ -52,7 +53,7 @@ Text copy_command_of(Text entry_name, Text source_prefix,
   return join_parts(parts, 6);
 }
 
-void copy_entry(Text entry_name, Text source_prefix, Text destination_path) {
+bool copy_entry(Text entry_name, Text source_prefix, Text destination_path) {
   if (name_column - entry_name.length < 0 || entry_name_refused(entry_name))
     fail();
   TextMark mark = mark_text();
@@ -60,4 +61,10 @@ void copy_entry(Text entry_name, Text source_prefix, Text destination_path) {
   release_text(mark);
   run_command(copy_command_of(entry_name, source_prefix, destination_path));
   release_text(mark);
+  Text entry = join(source_prefix, entry_name);
+  bool restored = entry_restored(entry, destination_word_of(destination_path));
+  if (!restored)
+    write_line(join("    Not restored: "_t, entry));
+  release_text(mark);
+  return restored;
 }

@@ -3,7 +3,9 @@
 
 #include "text/text.h"
 
-void copy_entry(Text entry_name, Text source_prefix, Text destination_path);
+// The progress line, the copy, then the check of what it left; false, with
+// a "Not restored" line, when the entry is not restored.
+bool copy_entry(Text entry_name, Text source_prefix, Text destination_path);
 
 // The progress line and the copy command for an entry.
 Text progress_line_of(Text entry_name, Text source_prefix,

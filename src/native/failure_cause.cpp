@@ -83,6 +83,18 @@ std::string trimmed(const std::string &s) {
   return from == std::string::npos ? "" : s.substr(from);
 }
 
+// The run's one search for a directory checks the destination before the
+// walk: its path, when the run made one.
+std::string destination_searched(const std::vector<std::string> &calls) {
+  static const std::string search = "find_first ", directory = " 10 -> ";
+  for (const std::string &call : calls) {
+    std::size_t at = call.find(directory);
+    if (starts(call, search.c_str()) && at != std::string::npos)
+      return call.substr(search.size(), at - search.size());
+  }
+  return "";
+}
+
 } // namespace
 
 std::string failure_cause(const sim::Machine &m) {
@@ -94,6 +106,11 @@ std::string failure_cause(const sim::Machine &m) {
     return r.path + ": " + why;
   }
   bool logged_all = m.calls.size() < m.call_log_limit;
+  std::string destination = destination_searched(m.calls);
+  // The walk's first step reads QUILDO.CFG: a failure before it with the
+  // destination searched was the destination's.
+  if (logged_all && !read_anything(m.calls) && !destination.empty())
+    return "the destination " + destination + " is not a directory";
   if (logged_all && !read_anything(m.calls))
     return "the command line \"" + trimmed(m.tail) +
            "\" is not a source drive and a destination path";

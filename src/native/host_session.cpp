@@ -10,6 +10,8 @@
 #include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
+#include "native/image_drives.h"
+#include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
 
@@ -64,13 +66,17 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   m.current_dir[2] = map.c_directory;
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
-  std::string problem = drive_problem(m.tail, map);
+  ImageSets images;
+  std::string problem = images_of(environment, map, &images);
+  if (problem.empty())
+    problem = drive_problem(m.tail, map);
   if (!problem.empty()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;
   }
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
+  mount_images(std::move(images), m);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
   std::string reason;
@@ -86,6 +92,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   finish(m, signal != SIGHUP);
   if (signal)
     end_interrupted(signal);
+  report_not_restored(m, stderr);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   return m.exit_code.value_or(255);

@@ -13,12 +13,28 @@
 inline constexpr u16 dos_error_arena_damaged = 7;
 inline constexpr u16 dos_error_no_memory = 8;
 inline constexpr u16 dos_error_critical = 0x53; // INT 24h answered "fail"
+inline constexpr u16 dos_error_no_more_files = 18;
 
 // Device information bits (INT 21h 4400h).
 inline constexpr u16 device_is_console_input = 0x01;
 inline constexpr u16 device_is_console_output = 0x02;
 inline constexpr u16 device_is_raw = 0x20;
 inline constexpr u16 device_is_character = 0x80;
+
+// Search attributes (4Eh): 0 finds the files COPY copies (normal, read-only
+// and archive); a directory bit adds the directories.
+inline constexpr u8 attribute_directory = 0x10;
+
+// The disk transfer area a directory search fills in (4Eh, 4Fh). The first
+// 21 bytes are DOS's own: they carry the search on to the next entry.
+struct [[gnu::packed]] FoundFile {
+  u8 search_state[21];
+  u8 attributes;
+  u16 time, date;
+  u32 size;
+  char name[13]; // "NAME.EXT", NUL-terminated
+};
+static_assert(sizeof(FoundFile) == 43);
 
 struct DosVersion {
   u8 major;
@@ -73,6 +89,12 @@ u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
 // and the two 16-byte FCBs; the environment is a copy of the program's.
 u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
                          const u8 *fcb2);
+// 1Ah with found, then 4Eh: the first entry that matches the NUL-terminated
+// pattern (wildcards allowed) with the attribute bits, into found.
+u16 dos_find_first(FoundFile *found, const char *pattern, u8 attributes);
+// 1Ah with found, then 4Fh: the next entry of the search found holds;
+// dos_error_no_more_files after the last.
+u16 dos_find_next(FoundFile *found);
 // 4Ch: ends the program with the exit code.
 [[noreturn]] void dos_exit(u8 code);
 // INT 20h: ends the program under DOS 1.x, which has no exit code.
@@ -141,6 +163,24 @@ u16 bios_read_key(bool enhanced); // scan code high, character low
 // 0040h:0096h and FFFFh:000Eh.
 u8 bios_keyboard_flags3();
 u8 bios_model_byte();
+
+// --- What only a host can tell its user ----------------------------------
+
+// Why a copy was found not done: nothing on the source matched the entry, a
+// file it matched is missing at the destination or of another size there,
+// or DOS refused the search (with its error).
+enum class Shortfall : u8 {
+  missing_on_source,
+  missing_at_destination,
+  size_differs,
+  search_refused,
+};
+// An entry (source prefix and entry name) that was not restored, with the
+// file of it that fell short ("" when none was found). DOS has nowhere to
+// keep this beyond the line on the screen, so there it does nothing; a
+// host may list it once the screen is its own again.
+void note_not_restored(const u8 *entry, u16 length, const char *file,
+                       Shortfall why, u16 error);
 
 // --- The program's own memory ----------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "catalogue/line_input.h"
 #include "catalogue/walk.h"
 #include "console/console.h"
+#include "copy/copy_check.h"
 #include "prompt/key_read.h"
 #include "run/command_line.h"
 #include "run/ending.h"
@@ -54,11 +55,13 @@ void program_entry() {
   trap_armed = true;
   open_input("QUILDO.CFG"_t, configuration_input);
   command_line = split_command_text(read_command_text());
-  if (!walk_catalogue(command_line.source_prefix,
-                      command_line.destination_path))
+  check_destination(destination_word_of(command_line.destination_path));
+  WalkEnd end =
+      walk_catalogue(command_line.source_prefix, command_line.destination_path);
+  if (end == WalkEnd::quit)
     end_run(exit_quit);
   close_input(configuration_input);
-  end_run(exit_complete);
+  end_run(end == WalkEnd::all_restored ? exit_complete : exit_not_restored);
 }
 
 void end_run(u8 code) {

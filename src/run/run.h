@@ -3,10 +3,12 @@
 
 #include "platform/pc.h"
 
-// Exit codes: the whole catalogue walked, a failure, the user quit.
+// Exit codes: the whole catalogue walked and restored, a failure, the user
+// quit, the catalogue walked with an entry not restored.
 inline constexpr u8 exit_complete = 0;
 inline constexpr u8 exit_failed = 1;
 inline constexpr u8 exit_quit = 2;
+inline constexpr u8 exit_not_restored = 3;
 
 // Called by the start-up code of the platform once the machine is ready.
 // Never returns: every ending goes through end_run or a fatal diagnostic.

@@ -51,6 +51,24 @@ void answer_read(Answer &a, u16 handle) {
     answer_text(a, buffer, count);
 }
 
+void answer_file(Answer &a, const char *path) {
+  u16 h = 0;
+  answer_hex(a, dos_open(path, 0x40, &h));
+  answer_read(a, h);
+  dos_close(h);
+}
+
+// The device information word of name opened, or the error of its open.
+void answer_device(Answer &a, const char *name) {
+  u16 h = 0, info = 0;
+  u16 error = dos_open(name, 0x40, &h);
+  if (error == 0) {
+    dos_get_device_info(h, &info);
+    dos_close(h);
+  }
+  answer_hex(a, error ? error : info);
+}
+
 void answer_device_info(Answer &a, u16 handle) {
   u16 info = 0;
   answer_hex(a, dos_get_device_info(handle, &info));
@@ -141,12 +159,7 @@ const ContractCase dos_cases[] = {
        answer_hex(a, dos_open("C:\\SUB", 0x40, &h));
      }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
-     [](Answer &a) {
-       u16 h = 0;
-       answer_hex(a, dos_open("sub\\x.txt", 0x40, &h));
-       answer_read(a, h);
-       dos_close(h);
-     }},
+     [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.
     {"open_until_no_handle_is_free", "E 4 0",
      [](Answer &a) {
@@ -213,12 +226,39 @@ const ContractCase dos_cases[] = {
        answer_hex(a, u32{b[0]} | b[1] | b[2] | b[3]);
        dos_close(nul);
      }},
-    {"open_con", "0 0 80D3",
+    // A device is found by its base name, in any directory; the others are
+    // files not found.
+    {"open_devices", "80D3 80D3 8084 2 80A0",
      [](Answer &a) {
-       u16 con = 0;
-       answer_hex(a, dos_open("CON", 0x40, &con));
-       answer_device_info(a, con);
-       dos_close(con);
+       static const char *const names[] = {"CON", "con.txt", "C:\\SUB\\NUL.LST",
+                                           "AUX", "PRN"};
+       for (const char *name : names)
+         answer_device(a, name);
+     }},
+    {"open_more_devices", "2 2 2 2 2 80A0 2 2",
+     [](Answer &a) {
+       static const char *const names[] = {"CLOCK$", "COM1", "COM2", "COM3",
+                                           "COM4",   "LPT1", "LPT2", "LPT3"};
+       for (const char *name : names)
+         answer_device(a, name);
+     }},
+    {"read_console_line", "0 4 [hi] D A 1E68 1E69 B 0",
+     [](Answer &a) {
+       bios_scroll_up(0, 0x1E, 10, 0, 10, 79);
+       bios_set_cursor_position(0, 10, 0);
+       type(0x2368); // h
+       type(0x1769); // i
+       type(0x1C0D); // Enter
+       u8 b[8] = {};
+       u16 count = 0;
+       answer_hex(a, dos_read(0, b, sizeof b, &count));
+       answer_hex(a, count);
+       answer_text(a, reinterpret_cast<const char *>(b), 2);
+       answer_hex(a, b[2]);
+       answer_hex(a, b[3]);
+       answer_cell(a, 10, 0); // the line as echoed
+       answer_cell(a, 10, 1);
+       answer_cursor(a, 0);
      }},
     {"break_checking", "0 1 0",
      [](Answer &a) {
@@ -286,6 +326,24 @@ const ContractCase dos_cases[] = {
      [](Answer &a) { answer_parse(a, "Q:X.TXT", 0x00); }},
     {"parse_wildcards", "1 0 [????????T?T] 5",
      [](Answer &a) { answer_parse(a, "*.T?T", 0x00); }},
+    {"parse_keeps_name_without_one", "0 0 [OLD     BAK] 4",
+     [](Answer &a) {
+       u8 fcb[37] = {0, 'O', 'L', 'D', ' ', ' ', ' ', ' ', ' ', 'T', 'X', 'T'};
+       const char *text = ".BAK";
+       const char *rest = text;
+       answer_hex(a, dos_parse_file_name(text, 0x04, fcb, &rest));
+       answer_hex(a, fcb[0]);
+       answer_text(a, reinterpret_cast<const char *>(fcb + 1), 11);
+       answer_hex(a, static_cast<u32>(rest - text));
+     }},
+    {"parse_skips_one_leading_separator", "0 0 [           ] 1",
+     [](Answer &a) { answer_parse(a, ",;=A.B", 0x01); }},
+    {"parse_stops_after_eight_characters", "0 0 [ABCDEFGH   ] 8",
+     [](Answer &a) { answer_parse(a, "ABCDEFGHIJ.TXTX", 0x00); }},
+    {"parse_upper_cases", "0 1 [FILE    TXT] A",
+     [](Answer &a) { answer_parse(a, "a:file.txt", 0x00); }},
+    {"parse_star_fills_with_question_marks", "1 0 [AB?????????] 5",
+     [](Answer &a) { answer_parse(a, "AB*.*", 0x00); }},
     {"block_holds_image", "1",
      [](Answer &a) {
        start_paragraphs = program_paragraphs();
@@ -312,12 +370,7 @@ const ContractCase dos_cases[] = {
        answer_hex(a, canary);
      }},
     {"interpreter_copied_file", "0 0 3 [ABC]",
-     [](Answer &a) {
-       u16 h = 0;
-       answer_hex(a, dos_open("C:\\EXEC.TXT", 0x40, &h));
-       answer_read(a, h);
-       dos_close(h);
-     }},
+     [](Answer &a) { answer_file(a, "C:\\EXEC.TXT"); }},
     {"run_missing_program", "2",
      [](Answer &a) { answer_hex(a, exec("C:\\NOSUCH.COM")); }},
     {"run_program_in_missing_directory", "2",
@@ -363,6 +416,57 @@ const ContractCase dos_cases[] = {
        answer_flag(a, __builtin_memcmp("ABC", "ABD", three) < 0);
        answer_flag(a, __builtin_memcmp("ABD", "ABC", three) > 0);
        answer_flag(a, __builtin_memcmp("ABC", "ABC", three) == 0);
+     }},
+};
+
+// --- Directory searches ------------------------------------------------
+
+// The entries a search finds, each "[NAME] size attributes" (a directory's
+// size left out: DOSBox gives the host's), then the error that ended it; at
+// most four.
+void answer_search(Answer &a, const char *pattern, u8 attributes) {
+  FoundFile found{};
+  u16 error = dos_find_first(&found, pattern, attributes);
+  for (int n = 0; error == 0 && n < 4; ++n) {
+    answer_text(a, found.name, sizeof found.name);
+    if (!(found.attributes & attribute_directory))
+      answer_hex(a, found.size);
+    answer_hex(a, found.attributes);
+    error = dos_find_next(&found);
+  }
+  answer_hex(a, error);
+}
+
+const ContractCase search_cases[] = {
+    {"find_files", "[X.TXT] 2 20 12",
+     [](Answer &a) { answer_search(a, "C:\\SUB\\*.*", 0); }},
+    {"find_files_and_directories", "[.] 10 [..] 10 [X.TXT] 2 20 12",
+     [](Answer &a) { answer_search(a, "C:\\SUB\\*.*", attribute_directory); }},
+    {"find_lower_case_pattern", "[X.TXT] 2 20 12",
+     [](Answer &a) { answer_search(a, "c:\\sub\\?.t*", 0); }},
+    {"find_nothing", "12",
+     [](Answer &a) { answer_search(a, "C:\\SUB\\*.BAK", 0); }},
+    {"find_in_missing_directory", "3",
+     [](Answer &a) { answer_search(a, "C:\\NODIR\\*.*", 0); }},
+    {"find_next_after_the_end", "12 12",
+     [](Answer &a) {
+       FoundFile found{};
+       dos_find_first(&found, "C:\\SUB\\X.TXT", 0);
+       answer_hex(a, dos_find_next(&found));
+       answer_hex(a, dos_find_next(&found));
+     }},
+    // DOS keeps no list of what was not restored: the note leaves no mark.
+    {"note_not_restored", "1",
+     [](Answer &a) {
+       CursorState before = bios_cursor(0);
+       u16 cell = probe_display_word(0xB800, 0);
+       static const u8 entry[] = {'B', ':', 'X', '.', 'T', 'X', 'T'};
+       note_not_restored(entry, sizeof entry, "X.TXT",
+                         Shortfall::missing_on_source, 0);
+       CursorState after = bios_cursor(0);
+       answer_flag(a, before.row == after.row &&
+                          before.column == after.column &&
+                          cell == probe_display_word(0xB800, 0));
      }},
 };
 
@@ -465,6 +569,14 @@ const ContractCase bios_cases[] = {
        dos_direct_console_output(7);
        answer_cell(a, 10, 3);
        answer_cursor(a, 0);
+     }},
+    {"set_border", "5 1A 0",
+     [](Answer &a) {
+       static constexpr u8 colours[] = {5, 0x1A, 0};
+       for (u8 colour : colours) {
+         bios_set_border(colour);
+         answer_hex(a, probe_border());
+       }
      }},
     {"select_page", "1 1000 0 0",
      [](Answer &a) {
@@ -578,5 +690,6 @@ void answer_text(Answer &a, const char *s, u16 n) {
 u16 run_contract(void (*report)(const ContractCase &c, const Answer &got,
                                 bool as_expected)) {
   return static_cast<u16>(run_cases(dos_cases, report) +
+                          run_cases(search_cases, report) +
                           run_cases(bios_cases, report));
 }

@@ -1,8 +1,9 @@
 // Whole runs on the simulated PC with random QUILDO.CFG and disk list files
-// and random keys: every run ends with exit code 0, 1 or 2, never waits for
-// a key that cannot come, closes what it opened, hands the interpreter only
-// the copy command of a name that an entry line gave, and changes nothing
-// outside the destination directory.
+// and random keys: every run ends with exit code 0, 1, 2 or 3, never waits
+// for a key that cannot come, closes what it opened, hands the interpreter
+// only the copy command of a name that an entry line gave, says of no other
+// entry that it was not restored (and of some, exactly when the code is 3),
+// and changes nothing outside the destination directory.
 //
 // Input, cut at each "\n--\n": the settings (command line, standard input
 // and output, screen width, where the interpreter leaves the cursor),
@@ -18,6 +19,7 @@
 #include "name_model.h"
 #include "platform/sim/machine.h"
 #include "support/quildo_program.h"
+#include "support/usage_text.h"
 
 namespace {
 
@@ -33,11 +35,6 @@ const CommandLine command_lines[] = {
     {" A:\\SAVE\\ D:\\FILES", "A:\\SAVE\\", "D:\\FILES"},
     {" B:", nullptr, nullptr}, // no blank: the usage text
 };
-
-const char *const usage[] = {
-    "Syntax Error.", "Proper syntax should be:",
-    "          QUILDO Source Drive: Drive:\\DestinationPath",
-    "      Ex: QUILDO B: D:\\FILES"};
 
 struct Run {
   const CommandLine *command_line;
@@ -138,8 +135,8 @@ std::deque<u16> keys_of(const std::string &bytes) {
 void check_usage_text(const sim::Machine &m) {
   if (m.stdout_.kind == sim::Stream::file) {
     std::string want;
-    for (const char *line : usage)
-      want += std::string(line) + "\r\n";
+    for (const std::string &line : test::usage_lines())
+      want += line + "\r\n";
     std::string got(m.stdout_.bytes.begin(), m.stdout_.bytes.end());
     FUZZ_CHECK(got.size() >= want.size() &&
                    got.substr(got.size() - want.size()) == want,
@@ -156,7 +153,8 @@ void check_usage_text(const sim::Machine &m) {
       // line may start mid-row where it fits the rest of the row, and every
       // line may leave older text behind it. Otherwise the rows hold the
       // usage text alone.
-      std::string want = usage[i];
+      const std::string &want =
+          test::usage_lines()[static_cast<std::size_t>(i)];
       std::size_t at = row.find(want);
       bool right = !run.move_cursor ? row == want
                    : i == 0         ? at != std::string::npos
@@ -170,7 +168,7 @@ void check_usage_text(const sim::Machine &m) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
-  static fuzz::ScratchDir dir("run");
+  static test::TempDir dir("fuzz-run");
   std::vector<std::string> part = fuzz::parts_of(data, size, 6);
   std::string settings = part[0] + std::string(3, '\0');
   u8 choice = static_cast<u8>(settings[1]);
@@ -193,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   fs::create_directories(dir.path / "d/FILES");
   run.source = dir.path / "b";
   run.destination = dir.path / "d/FILES";
-  std::map<std::string, std::string> before = fuzz::tree_of(dir.path);
+  std::map<std::string, std::string> before = test::tree_of(dir.path);
 
   static sim::Machine m;
   m = sim::Machine{};
@@ -231,17 +229,28 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
                      std::string::npos,
              m.key_ran_out_message);
   if (m.key_ran_out_message.empty()) {
-    FUZZ_CHECK(m.exit_code && *m.exit_code <= 2,
+    FUZZ_CHECK(m.exit_code && *m.exit_code <= 3,
                "exit code " + std::to_string(m.exit_code.value_or(255)));
+    FUZZ_CHECK(*m.exit_code != 3 || !m.not_restored.empty(),
+               "exit code 3 with every entry restored");
+    FUZZ_CHECK(*m.exit_code != 0 || m.not_restored.empty(),
+               "exit code 0 with an entry not restored");
     FUZZ_CHECK(m.left_open.empty(), "left open: " + m.left_open[0]);
     if (*m.exit_code == 1)
       check_usage_text(m);
+  }
+  for (const sim::Machine::NotRestored &n : m.not_restored) {
+    const std::string source = run.command_line->source;
+    std::string name = n.entry.substr(std::min(source.size(), n.entry.size()));
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    FUZZ_CHECK(n.entry.rfind(source, 0) == 0 && run.names.count(name),
+               "not restored, yet no entry line gave " + fuzz::shown(n.entry));
   }
   std::set<std::pair<std::string, std::string>> sources; // name, bytes
   for (const auto &[name, bytes] : before)
     if (name.rfind("b/", 0) == 0)
       sources.insert({fs::path(name).filename().string(), bytes});
-  std::map<std::string, std::string> after = fuzz::tree_of(dir.path);
+  std::map<std::string, std::string> after = test::tree_of(dir.path);
   for (const auto &[name, bytes] : after) {
     if (name.rfind("d/FILES/", 0) == 0 && name != "d/FILES/") {
       FUZZ_CHECK(sources.count({name.substr(8), bytes}),

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/sim/drive_files.h"
 #include "platform/sim/interpreter.h"
 #include "platform/sim/state.h"
 
@@ -24,12 +25,25 @@ std::string cursor_text(const sim::Display &d) {
   return hex_bytes(at, 2);
 }
 
-std::string mode_of(const sim::Machine &m) {
-  static const std::string name = "TESTCMD_MODE=";
+std::string value_of(const sim::Machine &m, const std::string &name) {
   for (const std::string &e : m.environment)
     if (e.compare(0, name.size(), name) == 0)
       return e.substr(name.size());
   return "";
+}
+
+std::string mode_of(const sim::Machine &m) {
+  return value_of(m, "TESTCMD_MODE=");
+}
+
+// TESTCMD_SHORT's file, when it is there, cut to nothing.
+void cut_short_file(sim::Machine &m) {
+  std::string path = value_of(m, "TESTCMD_SHORT=");
+  sim::DosPath p;
+  sim::DriveEntry entry;
+  if (!path.empty() && sim::resolve_path(m, path, &p) == 0 &&
+      sim::look_up(m, p, &entry) == 0 && !entry.directory())
+    sim::write_file(m, p, {}, false);
 }
 
 void leave_screen_as_mode_asks(sim::Machine &m) {
@@ -80,6 +94,7 @@ u16 run_testcmd(sim::Machine &m, const std::vector<u8> &tail) {
       "\r\nfcb1" + hex_bytes(e.fcb1.data(), 16) + "\r\nfcb2" +
       hex_bytes(e.fcb2.data(), 16) + "\r\n";
   sim::run_interpreter(m, tail_without_verify(tail));
+  cut_short_file(m);
   record += "cursor" + before + " ->" + cursor_text(m.display) + "\r\n\r\n";
   sim::append_to_file(m, "C:\\TESTCMD.LOG", record);
   leave_screen_as_mode_asks(m);

@@ -1,7 +1,7 @@
 // T:\TESTCMD.COM, the DOSBox runs' command interpreter, as the simulated PC
 // runs it: the same records in C:\TESTCMD.LOG, its copy done by the
-// machine's built-in interpreter, the same TESTCMD_MODE. C:\TESTCMD.MEM
-// gets the machine's own figures, those of its memory model.
+// machine's built-in interpreter, the same TESTCMD_MODE and TESTCMD_SHORT.
+// C:\TESTCMD.MEM gets the machine's own figures, those of its memory model.
 #pragma once
 
 #include <string>

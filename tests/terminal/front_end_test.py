@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+import row_main
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "sample")
 
@@ -22,7 +24,7 @@ FIRST_PROMPT = b"Insert DISK1 in Drive B: and Press a key when ready.\r\n"
 
 # In every row {root} is the copy of the sample set: b/ the diskettes, c/
 # the folder of QUILDO.CFG and the disk lists, which is also where quildo
-# starts unless the row says "cwd".
+# starts unless the row says "cwd", FILES/ the destination D:\FILES.
 SAMPLE_DRIVES = {"QUILDO_DRIVE_B": "{root}/b", "QUILDO_DRIVE_D": "{root}"}
 
 
@@ -110,8 +112,17 @@ ROWS = {
                 "use"]),
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
-        files={"c/QUILDO.CFG": b"DISK1.LST\r\nAUX\r\n"},
-        stderr=["quildo: C:\\AUX: a device, not a file"]),
+        files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
+        stderr=["quildo: C:\\PRN: a device, not a file"]),
+    "destination_missing": row(
+        ["B:", "D:\\NOSUCH"], 1,
+        stderr=["quildo: the destination D:\\NOSUCH is not a directory"],
+        stdout=re.escape(USAGE_LINE) + rb".*"),
+    "destination_a_file": row(
+        ["B:", "D:\\FILES\\A.TXT", "/Y"], 1, files={"FILES/A.TXT": b"A"},
+        stderr=["quildo: the destination D:\\FILES\\A.TXT is not a "
+                "directory"],
+        stdout=re.escape(USAGE_LINE) + rb".*"),
     "interpreter_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r", env={"COMSPEC": "C:\\NO.COM"},
         stderr=["quildo: the command interpreter C:\\NO.COM cannot be "
@@ -155,14 +166,8 @@ def run_row(quildo, r):
                               cwd=os.path.join(root, r["cwd"]),
                               input=r["stdin"], capture_output=True,
                               timeout=60)
-        faults = []
-        if done.returncode != r["status"]:
-            faults.append("exit status %d, want %d" % (done.returncode,
-                                                       r["status"]))
-        stderr = done.stderr.decode(errors="replace").splitlines()
-        want = [line.format(root=root) for line in r["stderr"]]
-        if stderr != want:
-            faults.append("stderr %r, want %r" % (stderr, want))
+        faults = row_main.ending_faults(
+            done, r["status"], [line.format(root=root) for line in r["stderr"]])
         if r["stdout"] is not None and \
                 not re.fullmatch(r["stdout"], done.stdout, re.DOTALL):
             faults.append("stdout %r does not match %r" % (done.stdout,
@@ -178,18 +183,5 @@ def run_row(quildo, r):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(ROWS))
-        return 0
-    name, quildo = sys.argv[1:3]
-    faults = run_row(quildo, ROWS[name])
-    for f in faults:
-        print("FAIL %s: %s" % (name, f))
-    if not faults:
-        print("ok %s" % name)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(row_main.main(ROWS, run_row))

@@ -287,6 +287,42 @@ def case_input_from_pipe(quildo, probe):
     return pane
 
 
+def case_not_restored(quildo, probe):
+    """An entry missing on the source and one cut short at the destination:
+    each gets its row on the screen, and once the terminal is given back
+    its line on standard error, then the count; the exit status is 3."""
+    pane = Pane()
+    with open(os.path.join(pane.cwd, "QUILDO.CFG"), "wb") as f:
+        f.write(b"CHECK.LST\r\n")
+    with open(os.path.join(pane.cwd, "CHECK.LST"), "wb") as f:
+        f.write(b"Check\r\nREADME.TXT\r\nGONE.TXT\r\nLETTER.TXT\r\n")
+    # A stale LETTER.TXT that COPY cannot replace: a directory of that name.
+    os.makedirs(os.path.join(pane.root, "FILES", "LETTER.TXT"))
+    err = os.path.join(pane.root, "err.txt")
+    stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES 2> " + err)
+    pane.wait_text("Insert CHECK")
+    pane.keys("Enter")
+    lines = pane.wait_done(before)
+    expect(lines[-8:], [
+        "Insert CHECK in Drive B: and Press a key when ready.",
+        "<ESC> Quits.",
+        "    Copying B:README.TXT   to D:\\FILES",
+        "    Copying B:GONE.TXT     to D:\\FILES",
+        "    Not restored: B:GONE.TXT",
+        "    Copying B:LETTER.TXT   to D:\\FILES",
+        "    Not restored: B:LETTER.TXT",
+        ""], "the last screen")
+    expect(pane.status(), 3, "exit status")
+    with open(err, "rb") as f:
+        expect(f.read().decode().splitlines(), [
+            "quildo: not restored: B:GONE.TXT: missing on the source",
+            "quildo: not restored: B:LETTER.TXT: LETTER.TXT missing at the "
+            "destination",
+            "quildo: 2 entries not restored"], "standard error")
+    check_given_back(pane, stty)
+    return pane
+
+
 def case_terminal_too_small(quildo, probe):
     for width, height in [(80, 23), (39, 24)]:
         pane = Pane(width, height)
@@ -428,8 +464,8 @@ def case_ctrl_c(quildo, probe):
     expect(lines[-3:], SAMPLE_RUN[:2] + ["quildo: interrupted"],
            "the last screen and the line on stderr")
     expect(pane.status(), 130, "exit status")
-    expect(os.path.exists(os.path.join(pane.root, "FILES")), False,
-           "a copy made")
+    expect(os.listdir(os.path.join(pane.root, "FILES")), [".keep"],
+           "the destination D:\\FILES")
     check_given_back(pane, stty)
     return pane
 
@@ -515,6 +551,7 @@ CASES = {
     "escape_quits": case_escape_quits,
     "output_to_file": case_output_to_file,
     "input_from_pipe": case_input_from_pipe,
+    "not_restored": case_not_restored,
     "terminal_too_small": case_terminal_too_small,
     "terminal_of_24_rows": case_terminal_of_24_rows,
     "keys": case_keys,

@@ -80,15 +80,20 @@ TEST(CopyLayout, EachByteOfANameIsTakenOrRefusedByItsRoleInTheCommand) {
   }
 }
 
+// The files of these runs are on B: and already in D:\FILES, so that an
+// interpreter stand-in that copies nothing still leaves every entry
+// restored.
 struct CopyTest : ::testing::Test {
   test::TempDir dir;
   sim::Machine machine(const std::string &entries) {
     dir.write("QUILDO.CFG", "DISK1.LST\r\n");
     dir.write("DISK1.LST", "header\r\n" + entries);
+    for (const char *name : {"A.TXT", "B.TXT", "FIRST.TXT", "README.TXT"}) {
+      dir.write(std::string("b/") + name, name);
+      dir.write(std::string("d/FILES/") + name, name);
+    }
     sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
     m.keys = {0x1C0D};
-    m.interpreter = [](const std::string &, const std::vector<u8> &,
-                       sim::Machine &) { return u16{0}; };
     return m;
   }
 };
@@ -120,7 +125,6 @@ TEST_F(CopyTest, EachEntryRunsOneCommandWithTheMachineGivenBack) {
 
 TEST_F(CopyTest, TheFcbsComeFromTheWordsAfterTheCommandWord) {
   sim::Machine m = machine("README.TXT\r\n");
-  m.drives['B'] = m.drives['D'] = dir.path;
   m.flavour = sim::Flavour::ms_dos; // DOSBox keeps "\" inside a name
   test::run(m);
   ASSERT_EQ(m.execs.size(), 1u);
@@ -174,8 +178,8 @@ TEST_F(CopyTest, RefusedNamesEndTheRunBeforeTheirProgressLine) {
 TEST_F(CopyTest, CommandsUpTo123CharactersRun) {
   for (int length : {123, 124, 125}) {
     sim::Machine m = machine("A.TXT\r\n");
-    // "Copy B:A.TXT " (13), "D:\" and Xs, " /V > NUL" (9)
-    m.tail = " B: D:\\" + std::string(length - 13 - 3 - 9, 'X');
+    // "Copy B:A.TXT " (13), "D:\FILES" (8), blanks and "/Y", " /V > NUL" (9)
+    m.tail = " B: D:\\FILES" + std::string(length - 32, ' ') + "/Y";
     test::run(m);
     std::vector<std::string> lines = screen_lines(m);
     EXPECT_EQ(lines[2].substr(0, 32), "    Copying B:A.TXT        to D:");

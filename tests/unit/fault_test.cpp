@@ -47,20 +47,7 @@ struct Fixture {
         {'B', dir.path / "b"}, {'C', dir.path / "c"}, {'D', dir.path / "d"}};
     m.tail = " B: D:\\FILES";
     m.keys = {0x1C0D, 0x1C0D};
-    // COPY, as far as these runs need it: B:name into D:\FILES.
-    fs::path root = dir.path;
-    m.interpreter = [root](const std::string &, const std::vector<u8> &tail,
-                           sim::Machine &) {
-      std::istringstream words(std::string(tail.begin() + 4, tail.end() - 1));
-      std::string copy, source, destination;
-      words >> copy >> source >> destination;
-      if (copy == "Copy" && source.rfind("B:", 0) == 0 &&
-          destination == "D:\\FILES" &&
-          fs::exists(root / "b" / source.substr(2)))
-        fs::copy_file(root / "b" / source.substr(2),
-                      root / "d/FILES" / source.substr(2));
-      return u16{0};
-    };
+    m.interpreter = test::copy_stand_in(dir.path);
   }
   std::vector<std::string> copied() const {
     std::vector<std::string> names;
@@ -248,15 +235,18 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
 // The string space runs out at each place that makes text, with lines long
 // enough to fill it: the configuration line's label is kept while its
 // diskette is walked, and the entry line beside it. Every such failure ends
-// in the usage text with nothing of the text being made written. The last
-// row is the boundary: 30 bytes shorter, the same entry is copied.
+// in the usage text with nothing of the text being made written. The check
+// after the copy makes its paths there too, and the line of an entry not
+// restored; the rows in pairs are the boundaries, two bytes apart.
 TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
   struct Row {
     const char *name;
     std::string configuration, list;
     int exit_code;
     std::string last_row; // the row above the usage text, when it failed
+    bool on_b = false;    // ABCDEFGH.TXT is on the diskette
   };
+  const std::string copying = "    Copying B:ABCDEFGH.TXT to D:\\FILES";
   // Of the 36,864 bytes of string space, the command text takes 11, the
   // label (kept) 18,000 or 18,500, the entry line the rest.
   const Row rows[] = {
@@ -274,13 +264,24 @@ TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
       {"the progress line of an 18,830-character entry line",
        long_label_line(18000) + "\r\n",
        "header\r\n" + long_entry(18830) + "\r\n", 1, quits},
-      {"an 18,800-character entry line still fits",
+      {"the check of the copy of an 18,782-character entry line",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18800) + "\r\n", 0,
-       "    Copying B:ABCDEFGH.TXT to D:\\FILES"},
+       "header\r\n" + long_entry(18782) + "\r\n", 1, copying, true},
+      {"an 18,780-character entry line still fits",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18780) + "\r\n", 0, copying, true},
+      {"the line of an 18,772-character entry not restored",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18772) + "\r\n", 1, copying},
+      {"the line of an 18,770-character entry not restored still fits",
+       long_label_line(18000) + "\r\n",
+       "header\r\n" + long_entry(18770) + "\r\n", 3,
+       "    Not restored: B:ABCDEFGH.TXT"},
   };
   for (const Row &r : rows) {
     Fixture f;
+    if (r.on_b)
+      f.dir.write("b/ABCDEFGH.TXT", "the file");
     f.dir.write("c/QUILDO.CFG", r.configuration);
     f.dir.write("c/DISK1.LST", r.list);
     test::run(f.m);
@@ -291,7 +292,7 @@ TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
               f.m.calls.end())
         << r.name;
     std::vector<std::string> screen = written_rows(f.m);
-    if (r.exit_code == 0) {
+    if (r.exit_code != 1) {
       ASSERT_FALSE(screen.empty()) << r.name;
       EXPECT_EQ(screen.back(), r.last_row) << r.name;
       continue;

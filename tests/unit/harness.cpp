@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -10,30 +8,33 @@
 
 namespace test {
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/quildo-test-XXXXXX";
-  path = mkdtemp(pattern);
-}
-
-TempDir::~TempDir() { std::filesystem::remove_all(path); }
-
-void TempDir::write(const std::string &name, const std::string &bytes) const {
-  std::filesystem::create_directories((path / name).parent_path());
-  std::ofstream(path / name, std::ios::binary) << bytes;
-}
-
-std::string TempDir::read(const std::string &name) const {
-  std::ifstream in(path / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
+  namespace fs = std::filesystem;
   sim::Machine m;
   m.drives['C'] = dir.path;
+  m.drives['B'] = dir.path / "b";
+  m.drives['D'] = dir.path / "d";
+  fs::create_directories(dir.path / "b");
+  fs::create_directories(dir.path / "d/FILES");
   m.tail = tail;
+  m.interpreter = copy_stand_in(dir.path);
   return m;
+}
+
+std::function<u16(const std::string &, const std::vector<u8> &, sim::Machine &)>
+copy_stand_in(const std::filesystem::path &root) {
+  namespace fs = std::filesystem;
+  return [root](const std::string &, const std::vector<u8> &t, sim::Machine &) {
+    std::istringstream words(std::string(t.begin() + 4, t.end() - 1));
+    std::string copy, source, destination;
+    words >> copy >> source >> destination;
+    fs::path from = root / "b" / source.substr(source.size() < 2 ? 0 : 2);
+    if (copy == "Copy" && source.rfind("B:", 0) == 0 && source.size() > 2 &&
+        destination == "D:\\FILES" && fs::is_regular_file(from))
+      fs::copy_file(from, root / "d/FILES" / from.filename(),
+                    fs::copy_options::overwrite_existing);
+    return u16{0};
+  };
 }
 
 void run(sim::Machine &m) {
@@ -42,19 +43,6 @@ void run(sim::Machine &m) {
     ADD_FAILURE() << "machine misused: " << what;
   if (!m.key_ran_out_message.empty())
     ADD_FAILURE() << m.key_ran_out_message;
-}
-
-Text text(const std::string &s) {
-  Text t = open_text();
-  append_bytes(&t, reinterpret_cast<const u8 *>(s.data()),
-               static_cast<u16>(s.size()));
-  return t;
-}
-
-std::string str(Text t) {
-  return t.length == 0
-             ? std::string()
-             : std::string(reinterpret_cast<const char *>(t.bytes), t.length);
 }
 
 std::string row(const sim::Machine &m, int r) {
@@ -76,12 +64,6 @@ std::vector<std::string> screen_lines(const sim::Machine &m) {
 
 int attribute(const sim::Machine &m, int r, int c) {
   return m.display.cell(r, c) >> 8;
-}
-
-std::vector<std::string> usage_lines() {
-  return {"Syntax Error.", "Proper syntax should be:",
-          "          QUILDO Source Drive: Drive:\\DestinationPath",
-          "      Ex: QUILDO B: D:\\FILES"};
 }
 
 } // namespace test

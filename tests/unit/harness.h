@@ -4,32 +4,32 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/sim/machine.h"
 #include "support/raises_failure.h"
+#include "support/temp_dir.h"
+#include "support/texts.h"
+#include "support/usage_text.h"
 #include "text/text.h"
 
 namespace test {
 
-// A host directory that lives as long as the test.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir();
-  ~TempDir();
-  void write(const std::string &name, const std::string &bytes) const;
-  std::string read(const std::string &name) const;
-};
+// An interpreter stand-in for COPY as far as the host tests need it: "Copy
+// B:name D:\FILES" copies root's b/name into d/FILES when it is there; any
+// other command does nothing.
+std::function<u16(const std::string &, const std::vector<u8> &, sim::Machine &)>
+copy_stand_in(const std::filesystem::path &root);
 
-// A DOSBox-like machine with C: on dir and the command tail given.
+// A DOSBox-like machine with C: on dir and the command tail given. The
+// diskette B: is dir's folder b/ and the destination D: its folder d/, which
+// holds the directory FILES; the interpreter is copy_stand_in(dir).
 sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 
 // Runs the program on m; a test fails when the program misused the machine.
 void run(sim::Machine &m);
-
-Text text(const std::string &s); // bytes copied into the string space
-std::string str(Text t);
 
 // The characters of screen row r (1-based), trailing blanks kept.
 std::string row(const sim::Machine &m, int r);
@@ -37,8 +37,5 @@ std::string row(const sim::Machine &m, int r);
 std::vector<std::string> screen_lines(const sim::Machine &m);
 // The attribute of a cell, 1-based.
 int attribute(const sim::Machine &m, int r, int c);
-
-// The usage text as it stands on the screen.
-std::vector<std::string> usage_lines();
 
 } // namespace test

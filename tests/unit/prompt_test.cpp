@@ -75,19 +75,19 @@ TEST(KeyTable, KeysGiveTheirCharactersOrNothing) {
 
 struct PromptTest : ::testing::Test {
   test::TempDir dir;
-  // Diskettes 1 to n, each with one entry FILEn.TXT.
+  // Diskettes 1 to n, each with one entry FILEn.TXT, which is on B:.
   sim::Machine machine(int diskettes, std::vector<u16> keys) {
     std::string cfg;
     for (int n = 1; n <= diskettes; ++n) {
       std::string list = "DISK" + std::to_string(n) + ".LST";
       cfg += list + "\r\n";
-      dir.write(list, "header\r\nFILE" + std::to_string(n) + ".TXT\r\n");
+      std::string file = "FILE" + std::to_string(n) + ".TXT";
+      dir.write(list, "header\r\n" + file + "\r\n");
+      dir.write("b/" + file, file);
     }
     dir.write("QUILDO.CFG", cfg);
     sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
     m.keys.assign(keys.begin(), keys.end());
-    m.interpreter = [](const std::string &, const std::vector<u8> &,
-                       sim::Machine &) { return u16{0}; };
     return m;
   }
 };

@@ -54,6 +54,8 @@ TEST(RegressionTest, TheUsageTextMayStartWhereTheInterpreterLeftTheCursor) {
   test::TempDir dir;
   dir.write("QUILDO.CFG", "DISK1.LST\r\n");
   dir.write("DISK1.LST", "header\r\nA.TXT\r\nA<B\r\n");
+  dir.write("b/A.TXT", "A");
+  dir.write("d/FILES/A.TXT", "A");
   sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
   m.keys = {0x1C0D};
   m.interpreter = [](const std::string &, const std::vector<u8> &,

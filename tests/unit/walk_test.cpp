@@ -76,15 +76,15 @@ TEST_F(WalkTest, ConfigurationLinesGiveTheirLabels) {
 }
 
 // A machine set up for a walk: the command line B: D:\FILES, standard output
-// redirected so the walk's lines can be read in order, keys for the prompts
-// and an interpreter that takes every command.
+// redirected so the walk's lines can be read in order, keys for the prompts,
+// and the files of the entries of these walks on B:.
 sim::Machine walk_machine(const test::TempDir &dir) {
+  for (const char *name : {"A.TXT", "README.TXT", "COMMAND.COM"})
+    dir.write(std::string("b/") + name, name);
   sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
   m.stdout_.kind = sim::Stream::file;
   for (int i = 0; i < 8; ++i)
     m.keys.push_back(0x1C0D);
-  m.interpreter = [](const std::string &, const std::vector<u8> &,
-                     sim::Machine &) { return u16{0}; };
   return m;
 }
 
@@ -185,18 +185,20 @@ TEST_F(WalkTest, ACtrlZEndsADiskListFile) {
 }
 
 // The walk holds one line at a time: a list of 100,000 entries needs no more
-// string space than one of 10.
+// string space than one of 10. None of the files is on B:, so the check of
+// every copy writes its line too.
 TEST_F(WalkTest, TheWalkStreams) {
   auto peak_for = [&](int entries) {
     std::string list = "header\r\n";
     for (int i = 0; i < entries; ++i)
-      list += "F" + std::to_string(i % 1000) + ".TXT\r\n";
+      list += "F" + std::to_string(1000 + i % 1000) + ".TXT\r\n";
     dir.write("QUILDO.CFG", "DISK1.LST\r\n");
     dir.write("DISK1.LST", list);
     sim::Machine m = walk_machine(dir);
     m.stdout_.kind = sim::Stream::console;
     test::run(m);
-    EXPECT_EQ(m.exit_code, 0);
+    EXPECT_EQ(m.exit_code, 3);
+    EXPECT_EQ(m.not_restored.size(), static_cast<std::size_t>(entries));
     return m.peak_string_space;
   };
   EXPECT_EQ(peak_for(100000), peak_for(10));

@@ -12,7 +12,8 @@
 namespace sim {
 
 // Handle 0 or 1 as its stream makes it.
-Handle standard_handle(const Stream &s, Handle::Kind file_kind);
+Handle standard_handle(const Stream &s, Handle::Kind file_kind,
+                       Flavour flavour);
 
 namespace {
 
@@ -47,13 +48,14 @@ Handle *find_handle(Machine &m, u16 handle) {
   Handle &h = it->second;
   const Stream &s = handle == 0 ? m.stdin_ : m.stdout_;
   if (h.follows_stream && h.stream_kind != s.kind)
-    h = standard_handle(s, handle == 0 ? Handle::standard_in
-                                       : Handle::standard_out);
+    h = standard_handle(
+        s, handle == 0 ? Handle::standard_in : Handle::standard_out, m.flavour);
   return &h;
 }
 
 // Console input comes from the type-ahead buffer, a line at most, as DOS
-// reads the keyboard for a handle.
+// reads the keyboard for a handle: each key echoed, and the Enter that ends
+// the line handed over as CR LF when there is room for the LF.
 u16 read_console(Machine &m, u8 *p, u16 n) {
   u16 count = 0;
   while (count < n) {
@@ -71,8 +73,13 @@ u16 read_console(Machine &m, u8 *p, u16 n) {
     u8 c = static_cast<u8>(m.keys.front());
     m.keys.pop_front();
     p[count++] = c;
-    if (c == '\r')
+    if (c == '\r') {
+      if (count < n)
+        p[count++] = '\n';
+      write_console(m, "\r\n");
       break;
+    }
+    write_console(m, std::string(1, static_cast<char>(c)));
   }
   return count;
 }
@@ -88,14 +95,15 @@ u16 read_bytes(const std::vector<u8> &bytes, std::size_t *pos, u8 *p, u16 n) {
 
 } // namespace
 
-Handle standard_handle(const Stream &s, Handle::Kind file_kind) {
+Handle standard_handle(const Stream &s, Handle::Kind file_kind,
+                       Flavour flavour) {
   Handle h;
   h.kind = s.kind == Stream::console ? Handle::console
            : s.kind == Stream::nul   ? Handle::nul
                                      : file_kind;
-  h.info = s.kind == Stream::console ? device_named("CON")->info
+  h.info = s.kind == Stream::console ? device_named("CON", flavour)->info
            : s.kind == Stream::nul
-               ? device_named("NUL")->info
+               ? device_named("NUL", flavour)->info
                : static_cast<u16>(upper(s.dos_path[0]) - 'A');
   h.dos_path = s.dos_path;
   h.mode = 2;
@@ -106,17 +114,17 @@ Handle standard_handle(const Stream &s, Handle::Kind file_kind) {
 
 void reset_handles(Machine &m) {
   m.handles.clear();
-  m.handles[0] = standard_handle(m.stdin_, Handle::standard_in);
-  m.handles[1] = standard_handle(m.stdout_, Handle::standard_out);
+  m.handles[0] = standard_handle(m.stdin_, Handle::standard_in, m.flavour);
+  m.handles[1] = standard_handle(m.stdout_, Handle::standard_out, m.flavour);
   m.handles[2] = Handle{};
   m.handles[3] = m.handles[4] = Handle{};
   if (rules_of(m.flavour).standard_aux_is_console)
     return;
   m.handles[3].kind = Handle::device;
-  m.handles[3].info = device_named("AUX")->info;
+  m.handles[3].info = device_named("AUX", m.flavour)->info;
   m.handles[3].dos_path = "AUX";
   m.handles[4] = m.handles[3];
-  m.handles[4].info = device_named("PRN")->info;
+  m.handles[4].info = device_named("PRN", m.flavour)->info;
   m.handles[4].dos_path = "PRN";
 }
 
@@ -147,7 +155,7 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   if (error == dos_error_invalid_drive)
     error = dos_error_path_not_found;
   if (!error) {
-    if (const Device *d = device_of(p)) {
+    if (const Device *d = device_of(p, m.flavour)) {
       h.kind = d->kind == Device::nul       ? Handle::nul
                : d->kind == Device::console ? Handle::console
                                             : Handle::device;

@@ -87,8 +87,8 @@ u16 resolve_path(const Machine &m, const std::string &path, DosPath *p) {
   return p->text().size() - 2 >= path_limit ? path_not_found : 0;
 }
 
-const Device *device_of(const DosPath &p) {
-  return p.names.empty() ? nullptr : device_named(p.names.back());
+const Device *device_of(const DosPath &p, Flavour flavour) {
+  return p.names.empty() ? nullptr : device_named(p.names.back(), flavour);
 }
 
 } // namespace sim

@@ -29,7 +29,7 @@ u16 resolve_path(const Machine &m, const std::string &path, DosPath *p);
 
 // The device a resolved path names (by its last name, in any directory),
 // or none.
-const Device *device_of(const DosPath &p);
+const Device *device_of(const DosPath &p, Flavour flavour);
 
 // True when drive is there: mapped, or one of the machine's built-in ones.
 bool drive_present(const Machine &m, char drive);

@@ -15,11 +15,20 @@ constexpr FlavourRules flavour_table[] = {
     /* ms_dos */ {false, false, true, false, true, 12, false, false},
 };
 
-// Device information words as DOSBox reports them.
+// Device information words as each reports them.
 constexpr u16 console_info = 0x80D3, nul_info = 0x8084, aux_info = 0x80C0,
-              printer_info = 0xA0C0;
+              printer_info = 0xA0C0, dosbox_printer_info = 0x80A0;
 
-constexpr Device devices[] = {
+// DOSBox, as the harness sets it up (no serial ports), has no AUX, CLOCK$,
+// COM or second and third printer: those names are left to the disk.
+constexpr Device dosbox_devices[] = {
+    {"NUL", nul_info, Device::nul},
+    {"CON", console_info, Device::console},
+    {"PRN", dosbox_printer_info, Device::other},
+    {"LPT1", dosbox_printer_info, Device::other},
+};
+
+constexpr Device ms_dos_devices[] = {
     {"NUL", nul_info, Device::nul},
     {"CON", console_info, Device::console},
     {"AUX", aux_info, Device::other},
@@ -99,14 +108,18 @@ std::string dos_name_of_host(const std::string &host_name) {
   return name;
 }
 
-const Device *device_named(const std::string &name) {
+const Device *device_named(const std::string &name, Flavour flavour) {
   std::string base = upper(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ')
     base.pop_back();
-  for (const Device &d : devices)
-    if (base == d.name)
-      return &d;
-  return nullptr;
+  auto named = [&base](const auto &devices) -> const Device * {
+    for (const Device &d : devices)
+      if (base == d.name)
+        return &d;
+    return nullptr;
+  };
+  return flavour == Flavour::dosbox ? named(dosbox_devices)
+                                    : named(ms_dos_devices);
 }
 
 bool matches_pattern(const std::string &name, const std::string &pattern) {

@@ -57,12 +57,12 @@ std::string dos_name_of_host(const std::string &host_name);
 // The character devices DOS finds by name in any directory.
 struct Device {
   const char *name;
-  u16 info; // the device information word DOSBox reports
+  u16 info; // the device information word
   enum Kind { nul, console, other } kind;
 };
-// The device whose name is the base (before any dot, trailing blanks
-// dropped) of name, or none.
-const Device *device_named(const std::string &name);
+// The device of the flavour whose name is the base (before any dot,
+// trailing blanks dropped) of name, or none.
+const Device *device_named(const std::string &name, Flavour flavour);
 
 // True when name (8.3, wildcards allowed) matches pattern as DOS matches
 // the 11 bytes of an FCB name: "?" any byte, "*" the rest of its field.

@@ -47,6 +47,8 @@ void attach(Machine &m) {
   m.empty_polls = 0;
   m.critical_errors_taken = false;
   reset_handles(m);
+  m.searches.clear();
+  m.not_restored.clear();
   fill_psp(m);
   m.environment_block = environment_block_of(m);
 }
@@ -66,6 +68,8 @@ void log_call(const std::string &line) {
   Machine &m = machine();
   if (m.calls.size() < m.call_log_limit)
     m.calls.push_back(line);
+  if (m.watch)
+    m.watch(m, line);
 }
 
 u16 answer(const char *call, const std::string &path, u16 error) {

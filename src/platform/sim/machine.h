@@ -126,7 +126,7 @@ struct Machine {
 
   // Fault injection: the nth call (from 1) of a kind fails with a DOS error.
   // Kinds: open, read, write, close, get_device_info, set_device_info,
-  // current_directory, resize, exec.
+  // current_directory, resize, exec, find_first, find_next.
   struct Fault {
     std::string call;
     int nth;
@@ -149,6 +149,11 @@ struct Machine {
   // puts the keys typed meanwhile into keys here. It may end the run with
   // stop().
   std::function<void(Machine &)> idle;
+  // Handed each call as the call log words it ("open C:\DISK1.LST 40 ->
+  // 5", "key 1C0D"), also past call_log_limit: a front end that follows
+  // what the program does, such as the changer of diskette images, watches
+  // here. It may change the drives.
+  std::function<void(Machine &, const std::string &call)> watch;
 
   // Recorded.
   std::optional<u8> exit_code;
@@ -188,8 +193,20 @@ struct Machine {
                     Machine &)>
       interpreter;
 
+  // What the program noted of the entries it found not restored, for a
+  // front end to list once the run is over.
+  struct NotRestored {
+    std::string entry, file;
+    Shortfall why = Shortfall::missing_on_source;
+    u16 error = 0;
+  };
+  std::vector<NotRestored> not_restored;
+
   // DOS state, rebuilt by run().
   std::map<u16, Handle> handles;
+  // The directory searches under way, by the transfer area each fills in:
+  // the entries still to come, in the order DOS gives them.
+  std::map<const FoundFile *, std::deque<FoundFile>> searches;
   std::map<std::string, int> call_counts;
   long empty_polls = 0;
   ProgramSegmentPrefix psp{};        // the tail filled in from tail

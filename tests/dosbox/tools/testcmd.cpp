@@ -13,7 +13,9 @@
 // TESTCMD_MODE in the environment picks what it does to the screen after
 // the copy: "bottom" leaves the cursor at the start of the bottom line,
 // "mid" at column 30 of its row, "text" writes a line through DOS to the
-// console; anything else leaves it as the copy left it.
+// console; anything else leaves it as the copy left it. TESTCMD_SHORT names
+// a file that, when it is there after the copy, is cut to nothing: a copy
+// that reports done but left a short file.
 #include "tool.h"
 
 #include "base/dos_records.h"
@@ -131,6 +133,41 @@ bool has_command_switch() {
          (inner_tail[i + 1] == 'C' || inner_tail[i + 1] == 'c');
 }
 
+// The offset of the value of the entry name ("NAME="), or 0 when there is
+// none.
+u16 value_of(const char *name) {
+  for (u16 i = 0; environment_byte(i) != 0; ++i) {
+    u16 k = 0;
+    while (name[k] != 0 && environment_byte(static_cast<u16>(i + k)) ==
+                               static_cast<u8>(name[k]))
+      ++k;
+    if (name[k] == 0)
+      return static_cast<u16>(i + k);
+    while (environment_byte(i) != 0)
+      ++i;
+  }
+  return 0;
+}
+
+void cut_short_file() {
+  u16 at = value_of("TESTCMD_SHORT=");
+  if (at == 0)
+    return;
+  char path[80];
+  u16 n = 0;
+  for (u8 c; n + 1 < sizeof path &&
+             (c = environment_byte(static_cast<u16>(at + n))) != 0;
+       ++n)
+    path[n] = static_cast<char>(c);
+  path[n] = 0;
+  u16 handle = 0;
+  if (dos_open(path, 0, &handle) != 0)
+    return;
+  dos_close(handle);
+  if (create_file(path, &handle) == 0)
+    dos_close(handle);
+}
+
 bool mode_is(const char *value) {
   static constexpr char name[] = "TESTCMD_MODE=";
   for (u16 i = 0; environment_byte(i) != 0; ++i) {
@@ -201,6 +238,7 @@ void program_entry() {
   // Without /C DOSBox's shell would wait for commands typed at its prompt.
   if (has_command_switch())
     dos_load_and_execute("Z:\\COMMAND.COM", inner_tail, fcb1, fcb2);
+  cut_short_file();
   put("cursor");
   put_cursor(before);
   put(" ->");

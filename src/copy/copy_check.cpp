@@ -1,0 +1,107 @@
+// Both searches use transfer areas of their own on the stack: the default
+// area overlays the command tail in the program segment prefix, and the
+// source search must go on while the destination is looked up.
+#include "copy/copy_check.h"
+
+#include "trap/failure_trap.h"
+
+namespace {
+
+constexpr u8 copied_files = 0; // normal, read-only and archive: what COPY takes
+constexpr u16 file_not_found = 2, path_not_found = 3;
+
+bool ends_in(Text t, u8 c) {
+  return t.length != 0 && t.bytes[t.length - 1] == c;
+}
+
+// The text with a NUL behind it, as DOS takes a path.
+const char *dos_path_of(Text t) {
+  return reinterpret_cast<const char *>(join(t, "\0"_t).bytes);
+}
+
+bool not_found(u16 error) {
+  return error == file_not_found || error == path_not_found ||
+         error == dos_error_no_more_files;
+}
+
+Text name_of(const FoundFile &f) {
+  u16 n = 0;
+  while (n < sizeof f.name - 1 && f.name[n] != 0)
+    ++n;
+  return Text{reinterpret_cast<const u8 *>(f.name), n};
+}
+
+// What a file name is put behind to name it in the directory word.
+Text directory_prefix_of(Text word) {
+  if (word.length == 0 || ends_in(word, ':') || ends_in(word, '\\'))
+    return word;
+  return join(word, "\\"_t);
+}
+
+// Whether the file the source search found is in the directory with its
+// size; *why and *error say what fell short when it is not.
+bool file_restored(const FoundFile &source, Text into, Shortfall *why,
+                   u16 *error) {
+  FoundFile target;
+  TextMark mark = mark_text();
+  *error = dos_find_first(&target, dos_path_of(join(into, name_of(source))),
+                          copied_files);
+  release_text(mark);
+  *why = *error == 0         ? Shortfall::size_differs
+         : not_found(*error) ? Shortfall::missing_at_destination
+                             : Shortfall::search_refused;
+  return *error == 0 && target.size == source.size;
+}
+
+} // namespace
+
+Text destination_word_of(Text destination_path) {
+  Text word = destination_path;
+  while (word.length != 0 && word.bytes[0] == ' ') {
+    ++word.bytes;
+    --word.length;
+  }
+  i32 blank = find(word, " "_t);
+  return blank == 0 ? word : left_part(word, blank - 1);
+}
+
+void check_destination(Text word) {
+  Text directory = word;
+  if (ends_in(directory, '\\'))
+    --directory.length;
+  if (directory.length == 0 ||
+      (directory.length == 2 && directory.bytes[1] == ':'))
+    return;
+  // A wildcard would let any directory it matches stand for the word.
+  FoundFile found;
+  if (find(directory, "*"_t) != 0 || find(directory, "?"_t) != 0 ||
+      dos_find_first(&found, dos_path_of(directory), attribute_directory) !=
+          0 ||
+      (found.attributes & attribute_directory) == 0)
+    fail();
+}
+
+// COPY takes the source word up to its first blank, so the trailing blanks
+// of a column-form entry name are not part of what it copies.
+bool entry_restored(Text entry, Text word) {
+  Text pattern = entry;
+  while (ends_in(pattern, ' '))
+    --pattern.length;
+  Text into = directory_prefix_of(word);
+  FoundFile source;
+  u16 error = dos_find_first(&source, dos_path_of(pattern), copied_files);
+  Shortfall why = not_found(error) ? Shortfall::missing_on_source
+                                   : Shortfall::search_refused;
+  const char *file = "";
+  while (error == 0) {
+    file = source.name;
+    if (!file_restored(source, into, &why, &error))
+      break;
+    error = dos_find_next(&source);
+    if (error == dos_error_no_more_files)
+      return true;
+    why = Shortfall::search_refused;
+  }
+  note_not_restored(entry.bytes, entry.length, file, why, error);
+  return false;
+}

@@ -1,0 +1,22 @@
+// What the program asks of DOS itself about the copies, since the command
+// interpreter tells it nothing: before the walk, that the destination is a
+// directory; after each copy, that every file the entry names on the source
+// is in that directory, under its name and with its size.
+#pragma once
+
+#include "text/text.h"
+
+// The directory the copies go to: the first word of the destination path,
+// blanks before it skipped. What follows it (COPY's switches) is COPY's.
+Text destination_word_of(Text destination_path);
+
+// An operation failure unless the word names a directory that is there. The
+// empty word (the current directory), a drive alone (that drive's current
+// directory) and a root pass without a search.
+void check_destination(Text word);
+
+// After the copy of entry (source prefix and entry name): true when the
+// source holds at least one file that entry names and each of them is in
+// the directory word under its name with the same size. When not, the host
+// is told what fell short.
+bool entry_restored(Text entry, Text word);
