@@ -387,7 +387,8 @@ const ContractCase dos_cases[] = {
      [](Answer &a) {
        u16 largest = 0;
        answer_hex(a, dos_resize_program(0xFFFF, &largest));
-       answer_flag(a, largest >= start_paragraphs);
+       // A .COM starts with all the memory there is.
+       answer_flag(a, largest == start_paragraphs);
        answer_hex(a, dos_resize_program(largest, &largest));
        answer_flag(a, dos_resize_program(start_paragraphs, &largest) == 0 &&
                           program_paragraphs() == start_paragraphs);
