@@ -177,49 +177,51 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSize) {
        Shortfall::missing_at_destination,
        "A.TXT"},
   };
-  for (const Shortfall_ &r : rows) {
-    test::TempDir dir;
-    auto write = [&dir](const std::string &folder, std::string spec) {
-      std::size_t colon = spec.find(':');
-      std::string name = spec.substr(0, colon);
-      std::string how =
-          colon == std::string::npos ? "" : spec.substr(colon + 1);
-      std::string bytes = "the bytes of " + name.substr(name.rfind('/') + 1);
-      if (how == "directory")
-        std::filesystem::create_directories(dir.path / folder / name);
-      else
-        dir.write(folder + name, how == "empty"   ? ""
-                                 : how == "short" ? bytes.substr(1)
-                                 : how == "long"  ? bytes + "!"
-                                                  : bytes);
-    };
-    for (const char *f : r.on_b)
-      write("b/", f);
-    dir.write("QUILDO.CFG", "DISK1.LST\r\n");
-    dir.write("DISK1.LST", "header\r\n" + r.entry + "\r\n");
-    sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
-    m.keys = {0x1C0D};
-    std::vector<const char *> copies = r.copies;
-    m.interpreter = [&](const std::string &, const std::vector<u8> &,
-                        sim::Machine &) {
-      for (const char *f : copies)
-        write("d/FILES/", f);
-      return u16{0};
-    };
-    test::run(m);
-    std::vector<std::string> lines = screen_lines(m);
-    EXPECT_EQ(m.exit_code, r.restored ? 0 : 3) << r.name;
-    EXPECT_EQ(lines[3], r.restored ? "" : "    Not restored: B:" + r.entry)
-        << r.name;
-    if (r.restored) {
-      EXPECT_TRUE(m.not_restored.empty()) << r.name;
-      continue;
+  for (sim::Flavour flavour : {sim::Flavour::dosbox, sim::Flavour::ms_dos})
+    for (const Shortfall_ &r : rows) {
+      test::TempDir dir;
+      auto write = [&dir](const std::string &folder, std::string spec) {
+        std::size_t colon = spec.find(':');
+        std::string name = spec.substr(0, colon);
+        std::string how =
+            colon == std::string::npos ? "" : spec.substr(colon + 1);
+        std::string bytes = "the bytes of " + name.substr(name.rfind('/') + 1);
+        if (how == "directory")
+          std::filesystem::create_directories(dir.path / folder / name);
+        else
+          dir.write(folder + name, how == "empty"   ? ""
+                                   : how == "short" ? bytes.substr(1)
+                                   : how == "long"  ? bytes + "!"
+                                                    : bytes);
+      };
+      for (const char *f : r.on_b)
+        write("b/", f);
+      dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+      dir.write("DISK1.LST", "header\r\n" + r.entry + "\r\n");
+      sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+      m.keys = {0x1C0D};
+      m.flavour = flavour; // under MS-DOS a name keeps its blanks
+      std::vector<const char *> copies = r.copies;
+      m.interpreter = [&](const std::string &, const std::vector<u8> &,
+                          sim::Machine &) {
+        for (const char *f : copies)
+          write("d/FILES/", f);
+        return u16{0};
+      };
+      test::run(m);
+      std::vector<std::string> lines = screen_lines(m);
+      EXPECT_EQ(m.exit_code, r.restored ? 0 : 3) << r.name;
+      EXPECT_EQ(lines[3], r.restored ? "" : "    Not restored: B:" + r.entry)
+          << r.name;
+      if (r.restored) {
+        EXPECT_TRUE(m.not_restored.empty()) << r.name;
+        continue;
+      }
+      ASSERT_EQ(m.not_restored.size(), 1u) << r.name;
+      EXPECT_EQ(m.not_restored[0].entry, "B:" + r.entry) << r.name;
+      EXPECT_EQ(m.not_restored[0].why, r.why) << r.name;
+      EXPECT_EQ(m.not_restored[0].file, r.file) << r.name;
     }
-    ASSERT_EQ(m.not_restored.size(), 1u) << r.name;
-    EXPECT_EQ(m.not_restored[0].entry, "B:" + r.entry) << r.name;
-    EXPECT_EQ(m.not_restored[0].why, r.why) << r.name;
-    EXPECT_EQ(m.not_restored[0].file, r.file) << r.name;
-  }
 }
 
 // Where the check looks for a file: the destination's first word with the
