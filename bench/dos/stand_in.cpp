@@ -5,6 +5,7 @@
 // that takes emulated time is what a real PC runs in their place.
 //
 //   STANDIN /C COPY source destination [/V] [> file | >> file]
+//   STANDIN /C REM anything
 //
 // It takes its redirection out of the command and makes it itself, copies
 // source to destination (into it when it is a directory) through its own
@@ -300,6 +301,8 @@ void program_entry() {
     dos_exit(0);
   char command[9];
   p = take_word(skip_blanks(p + 2), command, sizeof command);
+  if (word_is(command, "REM"))
+    dos_exit(0);
   if (!word_is(command, "COPY"))
     fail("Bad command or file name");
   run_copy(p);

@@ -21,6 +21,11 @@ bool names_directory(const fs::path &p) {
   return !p.empty() && fs::is_directory(p, ec);
 }
 
+bool names_file(const fs::path &p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_regular_file(p, ec);
+}
+
 fs::path resolved(const fs::path &p) {
   std::error_code ec;
   fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
@@ -72,9 +77,14 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
     if (drive < 'A' || drive > 'Z')
       continue;
     std::string value = entry.substr(equals + 1);
+    map.images.erase(drive);
     if (names_directory(value)) {
       map.drives[drive] = fs::absolute(value);
       map.unusable.erase(drive);
+    } else if (names_file(value)) {
+      map.drives.erase(drive);
+      map.unusable.erase(drive);
+      map.images[drive] = fs::absolute(value);
     } else {
       map.drives.erase(drive);
       map.unusable[drive] = value;
@@ -104,7 +114,7 @@ std::string drive_problem(const std::string &tail, const DriveMapping &map) {
       return "drive " + std::string(1, drive) +
              ": cannot be used: " + variable_of(drive) + "=" + bad->second +
              " names no folder";
-    if (named && !map.drives.count(drive))
+    if (named && !map.drives.count(drive) && !map.images.count(drive))
       return "drive " + std::string(1, drive) + ": is not mapped: set " +
              variable_of(drive) + " to the folder it stands for";
     at = tail.find_first_of(" \t", at);

@@ -11,6 +11,8 @@ namespace terminal {
 
 struct DriveMapping {
   std::map<char, std::filesystem::path> drives; // 'C' -> its host folder
+  // Drives whose variable names a file: a diskette image (image_drives.h).
+  std::map<char, std::filesystem::path> images;
   // Drives whose variable names no folder: the letter, the variable's value.
   std::map<char, std::string> unusable;
   // C:'s current directory as DOS keeps it: no drive, no leading "\", for

@@ -10,6 +10,7 @@
 #include "native/failure_cause.h"
 #include "native/host_machine.h"
 #include "native/host_streams.h"
+#include "native/image_drives.h"
 #include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
@@ -28,9 +29,10 @@ std::vector<std::string> host_environment() {
 }
 
 // A redirected stream is a file to the program, on drive C: as DOS's own
-// redirection would make it.
-void connect_streams(sim::Machine &m) {
-  if (!isatty(1)) {
+// redirection would make it; so is a terminal the screen cannot be drawn
+// on, which then gets plain lines.
+void connect_streams(sim::Machine &m, bool screen) {
+  if (!screen) {
     m.stdout_.kind = sim::Stream::file;
     m.stdout_.dos_path = "C:\\STDOUT";
     m.stdout_.host_write = write_host_output;
@@ -64,21 +66,26 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   m.current_dir[2] = map.c_directory;
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
-  std::string problem = drive_problem(m.tail, map);
+  ImageSets images;
+  std::string problem = images_of(environment, map, &images);
+  if (problem.empty())
+    problem = drive_problem(m.tail, map);
   if (!problem.empty()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;
   }
-  connect_streams(m);
+  bool screen = isatty(1) && can_draw_screen();
+  connect_streams(m, screen);
+  mount_images(std::move(images), m);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
   std::string reason;
-  if (isatty(1) && !start_screen(m, &reason)) {
+  if (screen && !start_screen(m, &reason)) {
     finish(m, false);
     std::fprintf(stderr, "quildo: %s\n", reason.c_str());
     return 1;
   }
-  if (!isatty(1) && isatty(0))
+  if (!screen && isatty(0))
     start_keys(m);
   sim::run(m, entry);
   int signal = stop_signal();

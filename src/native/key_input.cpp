@@ -1,12 +1,16 @@
-// Keys from the terminal into the BIOS type-ahead buffer. Alt reaches a
-// terminal program as ESC before the key, so an ESC with a key right
-// behind it is that key with Alt.
+// Keys from the terminal into the BIOS type-ahead buffer: the bytes read
+// as they come, each key press decoded whole. A sequence still unfinished
+// when the terminal sends nothing more for a moment is ESC alone (or is
+// dropped), so ESC answers at once.
+#include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <unistd.h>
 
 #include "native/glyphs.h"
+#include "native/key_sequences.h"
 #include "native/signals.h"
 #include "native/terminal_state.h"
-#include "native/terminfo.h"
 
 namespace terminal {
 
@@ -15,33 +19,30 @@ namespace {
 // The BIOS buffer holds 15 keys; a key typed into a full one is lost with
 // a beep, as on the PC.
 constexpr std::size_t type_ahead_size = 15;
+// A terminal sends the bytes of one key together; a person cannot type ESC
+// and the next key this close.
+constexpr int sequence_gap_ms = 25;
 
-struct Read {
-  int status; // OK, KEY_CODE_YES or ERR
-  wint_t value;
-};
-
-Read read_one(int wait_ms) {
-  wtimeout(state.input, wait_ms);
-  Read r{};
-  r.status = wget_wch(state.input, &r.value);
-  return r;
+// Waits up to wait_ms for bytes and appends what came; false when none did.
+bool read_more(int fd, int wait_ms, std::string &pending) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) <= 0 || !(p.revents & (POLLIN | POLLHUP)))
+    return false;
+  char buffer[256];
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got <= 0)
+    return false;
+  pending.append(buffer, static_cast<std::size_t>(got));
+  return true;
 }
 
-TerminalKey key_of_code(int code) {
-  auto it = state.extended_keys.find(code);
-  return it != state.extended_keys.end() ? it->second
-                                         : key_of_curses_code(code);
-}
-
-TerminalKey key_of_character(wint_t value) {
-  TerminalKey k;
-  char32_t c = static_cast<char32_t>(value);
+TerminalKey as_pc_character(TerminalKey k) {
+  if (k.key != Key::character || k.character < 0x80)
+    return k;
   u8 byte = 0;
-  if (c < 0x80 || (pc_byte_of(c, &byte) && byte >= 0x80)) {
-    k.key = Key::character;
-    k.character = c < 0x80 ? c : byte;
-  }
+  if (!pc_byte_of(k.character, &byte) || byte < 0x80)
+    return TerminalKey{};
+  k.character = byte;
   return k;
 }
 
@@ -56,51 +57,46 @@ void put_key(sim::Machine &m, u16 key) {
   if (key == 0)
     return;
   if (m.keys.size() >= type_ahead_size) {
-    beep();
+    if (state.draws)
+      beep();
+    else if (state.tty)
+      std::fputc('\a', state.tty), std::fflush(state.tty);
     return;
   }
   m.keys.push_back(key);
 }
 
-} // namespace
-
-void learn_extended_keys() {
-  static const char *const bases[] = {"kHOM", "kUP", "kPRV", "kLFT", "kRIT",
-                                      "kEND", "kDN", "kNXT", "kIC",  "kDC"};
-  for (const char *base : bases)
-    for (char digit = '2'; digit <= '7'; ++digit) {
-      std::string name = std::string(base) + digit;
-      std::string s = capability(name.c_str());
-      int code = s.empty() ? 0 : key_defined(s.c_str());
-      if (code > 0)
-        state.extended_keys[code] = key_of_extended_name(name);
-    }
-}
-
-void read_keys(sim::Machine &m, int wait_ms) {
-  for (Read r = read_one(wait_ms); r.status != ERR; r = read_one(0)) {
-    if (r.status == KEY_CODE_YES) {
-      if (r.value == KEY_RESIZE)
-        state.stale = true;
-      put_key(m, bios_key_of_read(key_of_code(static_cast<int>(r.value))));
-      continue;
-    }
+// Puts every whole key of pending into the buffer.
+void take_keys(sim::Machine &m, bool more_may_come) {
+  for (;;) {
+    Decoded d = decode_key(state.pending, state.key_sequences, state.unicode,
+                           more_may_come);
+    if (d.used == 0)
+      return;
+    state.pending.erase(0, d.used);
+    TerminalKey k = as_pc_character(d.key);
     // Ctrl-C ends the run here; it never answers a prompt.
-    if (r.value == 0x03) {
+    if (k.key == Key::character && k.character == 0x03) {
       note_stop(SIGINT);
       return;
     }
-    TerminalKey k = key_of_character(r.value);
-    if (r.value == 0x1B) {
-      Read next = read_one(0);
-      if (next.status != ERR) {
-        k = next.status == KEY_CODE_YES
-                ? key_of_code(static_cast<int>(next.value))
-                : key_of_character(next.value);
-        k.modifiers |= alt;
-      }
-    }
     put_key(m, bios_key_of_read(k));
+  }
+}
+
+} // namespace
+
+void read_keys(sim::Machine &m, int wait_ms) {
+  if (state.key_fd < 0 || !read_more(state.key_fd, wait_ms, state.pending))
+    return;
+  for (;;) {
+    take_keys(m, true);
+    if (state.pending.empty() || stop_signal())
+      return;
+    if (!read_more(state.key_fd, sequence_gap_ms, state.pending)) {
+      take_keys(m, false);
+      return;
+    }
   }
 }
 

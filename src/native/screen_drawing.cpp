@@ -148,15 +148,22 @@ void draw_display(const sim::Machine &m) {
   state.stale = false;
 }
 
+// The last row worth keeping: the one above the cursor's, or the lowest
+// written below it.
+int last_row_kept(const sim::Display &d, const Page &p) {
+  int last = d.cursor_row[d.page & 7] - 1;
+  for (int r = 0; r < p.rows; ++r)
+    if (used_columns(p, r) > 0 && r > last)
+      last = r;
+  return last;
+}
+
 // The rows down to the cursor's, and any written below it, as the run left
 // them; the shell's prompt then comes where the cursor was.
 void print_last_screen(const sim::Machine &m) {
   const sim::Display &d = m.display;
   Page p = page_of(d);
-  int last = d.cursor_row[d.page & 7] - 1;
-  for (int r = 0; r < p.rows; ++r)
-    if (used_columns(p, r) > 0 && r > last)
-      last = r;
+  int last = last_row_kept(d, p);
   for (int r = 0; r <= last && r < p.rows; ++r) {
     int shown_attribute = -1;
     for (int c = 0; c < used_columns(p, r); ++c) {
@@ -170,6 +177,22 @@ void print_last_screen(const sim::Machine &m) {
     put_capability("sgr0");
     std::putchar('\n');
   }
+  std::fflush(stdout);
+}
+
+// The drawing as it stands, the cursor below its last row kept and the rest
+// cleared, where the shell's prompt comes.
+void leave_last_screen_standing(const sim::Machine &m) {
+  const sim::Display &d = m.display;
+  Page p = page_of(d);
+  int top = top_row_shown(d.cursor_row[d.page & 7], p.rows);
+  int below = last_row_kept(d, p) - top + 1;
+  int row = below < LINES ? below : LINES - 1;
+  put_capability("sgr0");
+  std::fputs(capability("cup", row, 0).c_str(), stdout);
+  put_capability("ed");
+  if (below >= LINES)
+    std::putchar('\n');
   std::fflush(stdout);
 }
 

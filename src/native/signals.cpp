@@ -17,7 +17,10 @@ namespace {
 volatile std::sig_atomic_t noted_signal = 0;
 void (*crash_restore)() = nullptr;
 
+volatile std::sig_atomic_t resized = 0;
+
 void note(int signal) { noted_signal = signal; }
+void note_resize(int) { resized = 1; }
 
 void on_crash(int signal) {
   if (crash_restore)
@@ -42,6 +45,14 @@ void catch_stop_signals() {
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     handle(s, note, 0);
   handle(SIGPIPE, SIG_IGN, 0);
+  // Before curses starts, so that it leaves resizes to the front end.
+  handle(SIGWINCH, note_resize, SA_RESTART);
+}
+
+bool take_resize() {
+  bool was = resized != 0;
+  resized = 0;
+  return was;
 }
 
 int stop_signal() { return noted_signal; }

@@ -10,6 +10,9 @@ namespace terminal {
 void catch_stop_signals();
 // The signal that asked the run to end, or 0.
 int stop_signal();
+// True once after each change of the terminal's size (SIGWINCH), which
+// catch_stop_signals also notes.
+bool take_resize();
 // Asks the run to end as signal would: Ctrl-C typed in the raw terminal,
 // where the terminal sends no SIGINT.
 void note_stop(int signal);

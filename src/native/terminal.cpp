@@ -13,6 +13,7 @@
 
 #include "native/host_machine.h"
 #include "native/host_streams.h"
+#include "native/key_sequences.h"
 #include "native/signals.h"
 #include "native/terminal_state.h"
 #include "native/terminfo.h"
@@ -26,9 +27,6 @@ namespace {
 // Long enough that the process sleeps between polls, short enough that a
 // key answers at once.
 constexpr int key_wait_ms = 30;
-// Terminals send Alt as ESC and the key together; a person cannot type ESC
-// and a key this close.
-constexpr int escape_delay_ms = 25;
 
 void save_modes(int fd) {
   state.tty_fd = fd;
@@ -79,7 +77,6 @@ bool open_curses(std::FILE *out, std::FILE *in) {
   if (state.screen == nullptr)
     return false;
   set_term(state.screen);
-  set_escdelay(escape_delay_ms);
   state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   return true;
 }
@@ -91,7 +88,19 @@ void set_display(sim::Machine &m, Geometry g) {
   d.rows = g.rows;
 }
 
+// The terminal's new size for curses; the next drawing is whole.
+void follow_resize() {
+  int columns = 0, rows = 0;
+  if (terminal_size(1, &columns, &rows))
+    resizeterm(rows, columns);
+  state.stale = true;
+}
+
 } // namespace
+
+bool can_draw_screen() {
+  return use_terminal_type(nullptr, 1) && addresses_cursor();
+}
 
 bool start_screen(sim::Machine &m, std::string *reason) {
   int columns = 80, rows = 25;
@@ -115,6 +124,8 @@ bool start_screen(sim::Machine &m, std::string *reason) {
   state.in = in;
   state.draws = true;
   state.input = stdscr;
+  state.key_fd = fileno(in ? in : stdin);
+  state.alternate_screen = !capability("smcup").empty();
   state.leave_sequence += capability("rmcup");
   state.leave_sequence += capability("cnorm");
   state.leave_sequence += capability("sgr0");
@@ -122,8 +133,8 @@ bool start_screen(sim::Machine &m, std::string *reason) {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  learn_extended_keys(); // the library knows its key codes from here on
+  keypad(stdscr, TRUE); // the keys send what terminfo says they send
+  state.key_sequences = terminal_key_sequences();
   if (has_colors())
     start_color();
   curs_set(0);
@@ -136,11 +147,12 @@ bool start_screen(sim::Machine &m, std::string *reason) {
 
 bool start_keys(sim::Machine &m) {
   state.tty = std::fopen("/dev/tty", "w");
-  state.out = std::fopen("/dev/null", "w");
-  if (state.tty == nullptr || state.out == nullptr ||
-      !open_curses(state.out, stdin))
+  if (state.tty == nullptr)
     return false;
-  // The curses screen writes to nothing, so the modes are set here.
+  // Without a known terminal type the common forms of the keys still read.
+  if (use_terminal_type(nullptr, fileno(state.tty)))
+    state.key_sequences = terminal_key_sequences();
+  state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   save_modes(0);
   termios raw_modes = state.saved;
   cfmakeraw(&raw_modes);
@@ -151,9 +163,8 @@ bool start_keys(sim::Machine &m) {
   state.leave_sequence += capability("rmkx");
   std::fputs(capability("smkx").c_str(), state.tty);
   std::fflush(state.tty);
-  state.input = newpad(1, 1);
-  keypad(state.input, TRUE);
-  learn_extended_keys();
+  state.key_fd = 0;
+  state.keys_taken = true;
   m.key_poll_limit = -1;
   m.idle = idle;
   return true;
@@ -171,6 +182,8 @@ void idle(sim::Machine &m) {
     std::fflush(state.tty);
   }
   read_keys(m, key_wait_ms);
+  if (take_resize() && state.draws)
+    follow_resize();
   if (state.draws && state.stale)
     draw_display(m);
   if (stop_signal())
@@ -184,16 +197,21 @@ void draw_now(const sim::Machine &m) {
 
 void finish(const sim::Machine &m, bool show_last_screen) {
   flush_host_output();
-  if (state.screen == nullptr)
-    return;
-  if (!state.draws) {
+  if (state.keys_taken) {
     std::fputs(state.leave_sequence.c_str(), state.tty);
     std::fflush(state.tty);
     tcsetattr(0, TCSANOW, &state.saved);
+    state.keys_taken = false;
   }
+  if (state.screen == nullptr)
+    return;
   endwin();
-  if (state.draws && show_last_screen)
+  // Without an alternate screen the drawing stays in the terminal: printed
+  // again it would stand twice.
+  if (show_last_screen && state.alternate_screen)
     print_last_screen(m);
+  else if (show_last_screen)
+    leave_last_screen_standing(m);
   release_stderr();
   delscreen(state.screen);
   state.screen = nullptr;

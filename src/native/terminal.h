@@ -11,6 +11,10 @@
 
 namespace terminal {
 
+// The terminal of standard output is of a known type that places the
+// cursor: the PC's screen can be drawn on it. Otherwise it gets plain
+// lines, as a redirected standard output does.
+bool can_draw_screen();
 // Takes over the terminal of standard output and sets the machine's
 // display to the largest PC screen it holds. False, with the reason, when
 // the run cannot start there.

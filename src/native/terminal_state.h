@@ -3,14 +3,13 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
 #include <termios.h>
 #include <vector>
 
 #include <curses.h>
 
-#include "native/key_table.h"
+#include "native/key_decoder.h"
 #include "platform/sim/machine.h"
 
 namespace terminal {
@@ -41,14 +40,20 @@ struct TerminalState {
   std::array<short, 16 * 8> pairs{}; // per attribute's colours, 0 = none yet
   short next_pair = 1;
 
-  std::map<int, TerminalKey> extended_keys; // by curses code
+  // Keys: the descriptor they come from, the bytes of a key not yet
+  // whole, and the terminal's own key strings.
+  int key_fd = -1;
+  std::string pending;
+  std::vector<KeySequence> key_sequences;
+  bool keys_taken = false;      // the key route set the modes itself
+  bool alternate_screen = true; // the terminal keeps the shell's text apart
 };
 
 extern TerminalState state;
 
 void draw_display(const sim::Machine &m);
 void print_last_screen(const sim::Machine &m);
-void learn_extended_keys();
+void leave_last_screen_standing(const sim::Machine &m);
 void read_keys(sim::Machine &m, int wait_ms);
 
 } // namespace terminal

@@ -387,7 +387,8 @@ const ContractCase dos_cases[] = {
      [](Answer &a) {
        u16 largest = 0;
        answer_hex(a, dos_resize_program(0xFFFF, &largest));
-       answer_flag(a, largest >= start_paragraphs);
+       // A .COM starts with all the memory there is.
+       answer_flag(a, largest == start_paragraphs);
        answer_hex(a, dos_resize_program(largest, &largest));
        answer_flag(a, dos_resize_program(start_paragraphs, &largest) == 0 &&
                           program_paragraphs() == start_paragraphs);
@@ -416,6 +417,57 @@ const ContractCase dos_cases[] = {
        answer_flag(a, __builtin_memcmp("ABC", "ABD", three) < 0);
        answer_flag(a, __builtin_memcmp("ABD", "ABC", three) > 0);
        answer_flag(a, __builtin_memcmp("ABC", "ABC", three) == 0);
+     }},
+};
+
+// --- Directory searches ------------------------------------------------
+
+// The entries a search finds, each "[NAME] size attributes" (a directory's
+// size left out: DOSBox gives the host's), then the error that ended it; at
+// most four.
+void answer_search(Answer &a, const char *pattern, u8 attributes) {
+  FoundFile found{};
+  u16 error = dos_find_first(&found, pattern, attributes);
+  for (int n = 0; error == 0 && n < 4; ++n) {
+    answer_text(a, found.name, sizeof found.name);
+    if (!(found.attributes & attribute_directory))
+      answer_hex(a, found.size);
+    answer_hex(a, found.attributes);
+    error = dos_find_next(&found);
+  }
+  answer_hex(a, error);
+}
+
+const ContractCase search_cases[] = {
+    {"find_files", "[X.TXT] 2 20 12",
+     [](Answer &a) { answer_search(a, "C:\\SUB\\*.*", 0); }},
+    {"find_files_and_directories", "[.] 10 [..] 10 [X.TXT] 2 20 12",
+     [](Answer &a) { answer_search(a, "C:\\SUB\\*.*", attribute_directory); }},
+    {"find_lower_case_pattern", "[X.TXT] 2 20 12",
+     [](Answer &a) { answer_search(a, "c:\\sub\\?.t*", 0); }},
+    {"find_nothing", "12",
+     [](Answer &a) { answer_search(a, "C:\\SUB\\*.BAK", 0); }},
+    {"find_in_missing_directory", "3",
+     [](Answer &a) { answer_search(a, "C:\\NODIR\\*.*", 0); }},
+    {"find_next_after_the_end", "12 12",
+     [](Answer &a) {
+       FoundFile found{};
+       dos_find_first(&found, "C:\\SUB\\X.TXT", 0);
+       answer_hex(a, dos_find_next(&found));
+       answer_hex(a, dos_find_next(&found));
+     }},
+    // DOS keeps no list of what was not restored: the note leaves no mark.
+    {"note_not_restored", "1",
+     [](Answer &a) {
+       CursorState before = bios_cursor(0);
+       u16 cell = probe_display_word(0xB800, 0);
+       static const u8 entry[] = {'B', ':', 'X', '.', 'T', 'X', 'T'};
+       note_not_restored(entry, sizeof entry, "X.TXT",
+                         Shortfall::missing_on_source, 0);
+       CursorState after = bios_cursor(0);
+       answer_flag(a, before.row == after.row &&
+                          before.column == after.column &&
+                          cell == probe_display_word(0xB800, 0));
      }},
 };
 
@@ -518,6 +570,14 @@ const ContractCase bios_cases[] = {
        dos_direct_console_output(7);
        answer_cell(a, 10, 3);
        answer_cursor(a, 0);
+     }},
+    {"set_border", "5 1A 0",
+     [](Answer &a) {
+       static constexpr u8 colours[] = {5, 0x1A, 0};
+       for (u8 colour : colours) {
+         bios_set_border(colour);
+         answer_hex(a, probe_border());
+       }
      }},
     {"select_page", "1 1000 0 0",
      [](Answer &a) {
@@ -631,5 +691,6 @@ void answer_text(Answer &a, const char *s, u16 n) {
 u16 run_contract(void (*report)(const ContractCase &c, const Answer &got,
                                 bool as_expected)) {
   return static_cast<u16>(run_cases(dos_cases, report) +
+                          run_cases(search_cases, report) +
                           run_cases(bios_cases, report));
 }

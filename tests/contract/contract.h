@@ -32,6 +32,7 @@ struct ContractCase {
 u16 probe_display_word(u16 segment, u16 offset); // character | attribute << 8
 bool probe_critical_errors_come_to_program();    // INT 24h is the program's
 void probe_type_key(u16 key);                    // INT 16h 05h
+u8 probe_border(); // the border colour as the BIOS keeps it, 0040h:0066h
 const void *probe_image_end(); // the first byte past the program's image
 
 // The cases in order (a case may rely on the state its forerunners left):

@@ -27,6 +27,8 @@ bool probe_critical_errors_come_to_program() {
 
 void probe_type_key(u16 key) { sim::machine().keys.push_back(key); }
 
+u8 probe_border() { return sim::machine().display.border & 0x1F; }
+
 // The DOS build places the string space last in the image.
 const void *probe_image_end() { return string_space + string_space_size; }
 

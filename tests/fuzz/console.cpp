@@ -274,7 +274,7 @@ void colours_step(Run &run, int f, int b) {
 }
 
 void line_step(Run &run, const std::string &line) {
-  write_line(fuzz::text_of(line));
+  write_line(test::text(line));
   release_text(TextMark{0});
   if (run.redirected)
     run.output += redirected_bytes_of(line);

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   start_console();
   clear_screen();
   static Text name;
-  Text entry_line = fuzz::text_of(line);
+  Text entry_line = test::text(line);
   bool name_failed =
       fuzz::raises_failure([&] { name = entry_name_of(entry_line); });
   std::optional<std::string> model = fuzz::model_entry_name_of(line);
@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
     sim::detach();
     return 0;
   }
-  std::string name_bytes = fuzz::string_of(name);
+  std::string name_bytes = test::str(name);
   FUZZ_CHECK(name_bytes == *model, "the entry name of " + fuzz::shown(line) +
                                        " is " + fuzz::shown(name_bytes) +
                                        ", the model's " + fuzz::shown(*model));
-  Text source = fuzz::text_of(cl.source);
-  Text destination = fuzz::text_of(cl.destination);
+  Text source = test::text(cl.source);
+  Text destination = test::text(cl.destination);
   bool copy_failed =
       fuzz::raises_failure([&] { copy_entry(name, source, destination); });
   std::string first_row = m.display.row_text(1);

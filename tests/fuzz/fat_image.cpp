@@ -5,14 +5,20 @@
 // runs into a free cluster or passes a cluster twice is a read fault. No read
 // leaves the image (the image lies in a buffer of its exact size).
 //
+// Through the image drive, a path the input picks is looked up and read:
+// the answers are those of the FAT rules, and every write is refused.
+//
 // Input: a byte that chooses the form, then either a whole image, or the
-// fields of a small volume and the bytes of its FAT and directories.
+// fields of a small volume and the bytes of its FAT and directories; the
+// last bytes also pick the path.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "platform/sim/fat_image.h"
+#include "platform/sim/image_drive.h"
 
 namespace {
 
@@ -254,6 +260,76 @@ void check_directory(const Disk &d, sim::FatImage &image,
   }
 }
 
+// The slots of the directory that a sound chain from start holds.
+std::vector<Slot> directory_at(const Disk &d,
+                               const std::vector<unsigned> &chain) {
+  std::vector<std::size_t> at;
+  for (unsigned c : chain)
+    at.push_back(d.cluster_at(c));
+  return files_in(d, at, d.cluster_bytes());
+}
+
+// A path that the input's last bytes pick, each byte a name of the
+// directory reached so far (from 80h on, a name in none), looked up and read
+// through the image drive. The answer the FAT rules give: a directory on
+// the way that is not there or is a file, 3; one whose chain is damaged,
+// 30; a last name not there, 2; a directory read as a file, 5.
+void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
+                std::size_t n, const std::vector<Slot> &root) {
+  sim::DosNames names;
+  std::vector<Slot> here = root;
+  u16 want = 0;
+  Slot last{};
+  for (std::size_t i = 0; i < n; ++i) {
+    bool final = i + 1 == n;
+    std::string name = picks[i] < 0x80 && !here.empty()
+                           ? here[picks[i] % here.size()].name
+                           : "NONE" + std::to_string(picks[i]);
+    names.push_back(name);
+    if (want)
+      continue;
+    auto slot = std::find_if(here.begin(), here.end(),
+                             [&name](const Slot &s) { return s.name == name; });
+    std::vector<unsigned> chain;
+    if (slot == here.end())
+      want = final ? sim::fat_file_not_found : sim::fat_path_not_found;
+    else if (final)
+      last = *slot;
+    else if (!slot->directory)
+      want = sim::fat_path_not_found;
+    else if (!d.chain(slot->start, &chain))
+      want = sim::fat_read_fault;
+    else
+      here = directory_at(d, chain);
+  }
+  sim::DriveEntry e;
+  u16 error = drive.look_up(names, &e);
+  FUZZ_CHECK(error == want, "a lookup answers " + std::to_string(error) +
+                                ", the FAT rules " + std::to_string(want));
+  if (error)
+    return;
+  FUZZ_CHECK(e.name == last.name && e.directory() == last.directory &&
+                 e.size == (last.directory ? 0 : last.size),
+             "the lookup found " + fuzz::shown(e.name) + ", not slot " +
+                 fuzz::shown(last.name));
+  std::vector<u8> bytes;
+  error = drive.read(names, &bytes);
+  std::vector<unsigned> chain;
+  bool sound = last.size == 0 ||
+               (d.chain(last.start, &chain) &&
+                chain.size() * d.cluster_bytes() >= std::size_t{last.size});
+  u16 read_want = last.directory ? sim::dos_error_access_denied
+                  : sound        ? 0
+                                 : sim::fat_read_fault;
+  FUZZ_CHECK(error == read_want, "a read answers " + std::to_string(error) +
+                                     ", the FAT rules " +
+                                     std::to_string(read_want));
+  FUZZ_CHECK(drive.write(names, bytes, false) ==
+                     sim::dos_error_write_protected &&
+                 drive.remove(names) == sim::dos_error_write_protected,
+             "an image drive took a write");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
@@ -270,8 +346,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
     FUZZ_CHECK(d.clusters() == image.geometry.cluster_count,
                "cluster count " + std::to_string(image.geometry.cluster_count) +
                    ", the boot sector gives " + std::to_string(d.clusters()));
-    check_directory(d, image, {},
-                    files_in(d, {d.root_at()}, d.field(0x11, 2) * 32), 3);
+    std::vector<Slot> root = files_in(d, {d.root_at()}, d.field(0x11, 2) * 32);
+    check_directory(d, image, {}, root, 3);
+    sim::ImageDrive drive(std::make_shared<sim::FatImage>(std::move(image)));
+    std::size_t n = std::min<std::size_t>(size, 1 + data[size - 1] % 4);
+    check_path(d, drive, data + size - n, n, root);
   }
   return 0;
 }

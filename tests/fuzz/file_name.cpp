@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   start_failure_handling();
   start_string_space();
   static char path[full_path_limit + 1];
-  Text t = fuzz::text_of(name);
+  Text t = test::text(name);
   bool failed = fuzz::raises_failure([&] { full_path_of(t, path); });
   sim::detach();
   std::optional<std::string> model =

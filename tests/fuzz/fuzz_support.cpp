@@ -2,65 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace fuzz {
 
 void broken(const std::string &what) {
   std::fprintf(stderr, "fuzz: %s\n", what.c_str());
   std::abort();
-}
-
-Text text_of(const std::string &s) {
-  Text t = open_text();
-  append_bytes(&t, reinterpret_cast<const u8 *>(s.data()),
-               static_cast<u16>(s.size()));
-  return t;
-}
-
-std::string string_of(Text t) {
-  return t.length == 0
-             ? std::string()
-             : std::string(reinterpret_cast<const char *>(t.bytes), t.length);
-}
-
-ScratchDir::ScratchDir(const char *name) {
-  path =
-      std::filesystem::temp_directory_path() /
-      ("quildo-fuzz-" + std::string(name) + "-" + std::to_string(::getpid()));
-  fresh();
-}
-
-ScratchDir::~ScratchDir() { std::filesystem::remove_all(path); }
-
-void ScratchDir::fresh() const {
-  std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
-}
-
-void ScratchDir::write(const std::string &name,
-                       const std::string &bytes) const {
-  std::filesystem::create_directories((path / name).parent_path());
-  std::ofstream(path / name, std::ios::binary) << bytes;
-}
-
-std::map<std::string, std::string> tree_of(const std::filesystem::path &root) {
-  std::map<std::string, std::string> tree;
-  for (const auto &entry :
-       std::filesystem::recursive_directory_iterator(root)) {
-    std::string name = entry.path().lexically_relative(root).string();
-    if (entry.is_directory()) {
-      tree[name + "/"] = "";
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    tree[name] = s.str();
-  }
-  return tree;
 }
 
 std::vector<std::string> parts_of(const u8 *data, std::size_t size,

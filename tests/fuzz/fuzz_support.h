@@ -1,15 +1,17 @@
-// What the fuzz targets share: a loud stop for a broken rule, the failure
-// trap armed around a call, scratch directories and the input cut into parts.
+// What the fuzz targets alone need: a loud stop for a broken rule, the input
+// cut into parts, bytes shown for a message, a command's words. The rest
+// they share with the other tests (tests/support).
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "run/failure.h"
+#include "support/drive_tree.h"
 #include "support/raises_failure.h"
+#include "support/temp_dir.h"
+#include "support/texts.h"
 #include "text/text.h"
 
 namespace fuzz {
@@ -27,23 +29,6 @@ namespace fuzz {
   } while (0)
 
 using test::raises_failure;
-
-// A text of the string space holding s.
-Text text_of(const std::string &s);
-std::string string_of(Text t);
-
-// A directory under /tmp for this process, emptied by fresh(); removed when
-// the process ends.
-struct ScratchDir {
-  std::filesystem::path path;
-  explicit ScratchDir(const char *name);
-  ~ScratchDir();
-  void fresh() const;
-  void write(const std::string &name, const std::string &bytes) const;
-};
-
-// Every file below root with its bytes, by its path relative to root.
-std::map<std::string, std::string> tree_of(const std::filesystem::path &root);
 
 // The input cut at each "\n--\n", at most parts pieces (the last takes the
 // rest); missing pieces are empty.

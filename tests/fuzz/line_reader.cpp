@@ -48,7 +48,7 @@ extern "C" u16 __wrap__Z8dos_readtPvtPt(u16 handle, void *p, u16 n,
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   if (size < 5)
     return 0;
-  static fuzz::ScratchDir dir("lines");
+  static test::TempDir dir("fuzz-lines");
   bool device = data[0] & 1;
   bool ask_twice = data[0] & 2;
   std::string bytes(reinterpret_cast<const char *>(data + 5), size - 5);
@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
     FUZZ_CHECK(count < model.lines.size(),
                "a line beyond the model's " +
                    std::to_string(model.lines.size()));
-    FUZZ_CHECK(fuzz::string_of(line) == model.lines[count],
+    FUZZ_CHECK(test::str(line) == model.lines[count],
                "line " + std::to_string(count + 1) + " is " +
-                   fuzz::shown(fuzz::string_of(line)) + ", the model's " +
+                   fuzz::shown(test::str(line)) + ", the model's " +
                    fuzz::shown(model.lines[count]));
     ++count;
     release_text(mark);

@@ -19,6 +19,7 @@
 #include "name_model.h"
 #include "platform/sim/machine.h"
 #include "support/quildo_program.h"
+#include "support/usage_text.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ const CommandLine command_lines[] = {
     {" A:\\SAVE\\ D:\\FILES", "A:\\SAVE\\", "D:\\FILES"},
     {" B:", nullptr, nullptr}, // no blank: the usage text
 };
-
-const char *const usage[] = {
-    "Syntax Error.", "Proper syntax should be:",
-    "          QUILDO Source Drive: Drive:\\DestinationPath",
-    "      Ex: QUILDO B: D:\\FILES"};
 
 struct Run {
   const CommandLine *command_line;
@@ -139,8 +135,8 @@ std::deque<u16> keys_of(const std::string &bytes) {
 void check_usage_text(const sim::Machine &m) {
   if (m.stdout_.kind == sim::Stream::file) {
     std::string want;
-    for (const char *line : usage)
-      want += std::string(line) + "\r\n";
+    for (const std::string &line : test::usage_lines())
+      want += line + "\r\n";
     std::string got(m.stdout_.bytes.begin(), m.stdout_.bytes.end());
     FUZZ_CHECK(got.size() >= want.size() &&
                    got.substr(got.size() - want.size()) == want,
@@ -157,7 +153,8 @@ void check_usage_text(const sim::Machine &m) {
       // line may start mid-row where it fits the rest of the row, and every
       // line may leave older text behind it. Otherwise the rows hold the
       // usage text alone.
-      std::string want = usage[i];
+      const std::string &want =
+          test::usage_lines()[static_cast<std::size_t>(i)];
       std::size_t at = row.find(want);
       bool right = !run.move_cursor ? row == want
                    : i == 0         ? at != std::string::npos
@@ -171,7 +168,7 @@ void check_usage_text(const sim::Machine &m) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
-  static fuzz::ScratchDir dir("run");
+  static test::TempDir dir("fuzz-run");
   std::vector<std::string> part = fuzz::parts_of(data, size, 6);
   std::string settings = part[0] + std::string(3, '\0');
   u8 choice = static_cast<u8>(settings[1]);
@@ -194,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   fs::create_directories(dir.path / "d/FILES");
   run.source = dir.path / "b";
   run.destination = dir.path / "d/FILES";
-  std::map<std::string, std::string> before = fuzz::tree_of(dir.path);
+  std::map<std::string, std::string> before = test::tree_of(dir.path);
 
   static sim::Machine m;
   m = sim::Machine{};
@@ -253,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   for (const auto &[name, bytes] : before)
     if (name.rfind("b/", 0) == 0)
       sources.insert({fs::path(name).filename().string(), bytes});
-  std::map<std::string, std::string> after = fuzz::tree_of(dir.path);
+  std::map<std::string, std::string> after = test::tree_of(dir.path);
   for (const auto &[name, bytes] : after) {
     if (name.rfind("d/FILES/", 0) == 0 && name != "d/FILES/") {
       FUZZ_CHECK(sources.count({name.substr(8), bytes}),

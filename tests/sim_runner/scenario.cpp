@@ -1,13 +1,13 @@
 #include "scenario.h"
 
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 
 #include "platform/sim/folder_drive.h"
 #include "platform/sim/redirection.h"
 #include "scenario/fill_pattern.h"
+#include "support/drive_tree.h"
 #include "testcmd.h"
 
 namespace scenario {
@@ -39,11 +39,6 @@ std::string trimmed(const std::string &s) {
   while (e > b && blank(s[e - 1]))
     --e;
   return s.substr(b, e - b);
-}
-
-std::vector<u8> file_bytes(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The host file of a DOS name in the root of C:, found as DOS finds it.
@@ -85,10 +80,14 @@ bool copy_tree(const fs::path &from, const fs::path &to, std::string *error) {
   return !ec;
 }
 
+// The support's file helpers hold bytes in strings; the machine in vectors.
 void write_file(const fs::path &p, const std::vector<u8> &bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  test::write_file(p, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<u8> file_bytes(const fs::path &p) {
+  std::string bytes = test::file_bytes(p);
+  return {bytes.begin(), bytes.end()};
 }
 
 // The screen as the harness's dump holds it: "QSCR", mode, columns, rows,

@@ -38,11 +38,12 @@ TEST(DriveMapping, DrivesFromTheEnvironment) {
       "/work");
   std::map<char, fs::path> drives = {{'B', f.root / "b"}, {'C', "/work"}};
   EXPECT_EQ(map.drives, drives);
-  std::map<char, std::string> unusable = {
-      {'D', (f.root / "missing").string()},
-      {'E', (f.root / "plain-file").string()},
-      {'F', ""}};
+  std::map<char, std::string> unusable = {{'D', (f.root / "missing").string()},
+                                          {'F', ""}};
   EXPECT_EQ(map.unusable, unusable);
+  // A file is taken for a diskette image, checked when the images are.
+  std::map<char, fs::path> images = {{'E', f.root / "plain-file"}};
+  EXPECT_EQ(map.images, images);
   EXPECT_EQ(map.c_directory, "");
   EXPECT_TRUE(map.warnings.empty());
 }
@@ -82,7 +83,8 @@ TEST(DriveMapping, CStartsWhereTheShellIs) {
 TEST(DriveMapping, CommandLinesWhoseDrivesCannotBeUsed) {
   Folders f;
   terminal::DriveMapping map = terminal::map_drives(
-      {f.var('B', "b"), f.var('E', "plain-file")}, f.root / "c");
+      {f.var('B', "b"), f.var('E', "plain-file"), f.var('G', "missing")},
+      f.root / "c");
   struct Row {
     const char *tail;
     const char *want; // "" or the start of the problem
@@ -100,8 +102,10 @@ TEST(DriveMapping, CommandLinesWhoseDrivesCannotBeUsed) {
       {" A: C:\\FILES", "drive A: is not mapped: set QUILDO_DRIVE_A "},
       {" B: D:\\FILES", "drive D: is not mapped: set QUILDO_DRIVE_D "},
       {"   b:   d:\\FILES", "drive D: is not mapped: set QUILDO_DRIVE_D "},
-      {" E: C:\\FILES", "drive E: cannot be used: QUILDO_DRIVE_E="},
-      {" B: e:", "drive E: cannot be used: QUILDO_DRIVE_E="},
+      {" E: C:\\FILES", ""}, // an image
+      {" B: e:", ""},
+      {" G: C:\\FILES", "drive G: cannot be used: QUILDO_DRIVE_G="},
+      {" B: g:", "drive G: cannot be used: QUILDO_DRIVE_G="},
   };
   for (const Row &r : rows) {
     std::string got = terminal::drive_problem(r.tail, map);

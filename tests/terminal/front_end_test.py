@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+import row_main
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "sample")
 
@@ -164,14 +166,8 @@ def run_row(quildo, r):
                               cwd=os.path.join(root, r["cwd"]),
                               input=r["stdin"], capture_output=True,
                               timeout=60)
-        faults = []
-        if done.returncode != r["status"]:
-            faults.append("exit status %d, want %d" % (done.returncode,
-                                                       r["status"]))
-        stderr = done.stderr.decode(errors="replace").splitlines()
-        want = [line.format(root=root) for line in r["stderr"]]
-        if stderr != want:
-            faults.append("stderr %r, want %r" % (stderr, want))
+        faults = row_main.ending_faults(
+            done, r["status"], [line.format(root=root) for line in r["stderr"]])
         if r["stdout"] is not None and \
                 not re.fullmatch(r["stdout"], done.stdout, re.DOTALL):
             faults.append("stdout %r does not match %r" % (done.stdout,
@@ -187,18 +183,5 @@ def run_row(quildo, r):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(ROWS))
-        return 0
-    name, quildo = sys.argv[1:3]
-    faults = run_row(quildo, ROWS[name])
-    for f in faults:
-        print("FAIL %s: %s" % (name, f))
-    if not faults:
-        print("ok %s" % name)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(row_main.main(ROWS, run_row))

@@ -75,7 +75,7 @@ def run_dosbox(programs, work, redirected):
     return trimmed(rows), code, stdout, os.path.join(out, "drives", "d")
 
 
-def run_terminal(quildo, redirected):
+def run_terminal(quildo, redirected, work):
     tmux_test.SAMPLE = SAMPLES
     pane = tmux_test.Pane()
     try:
@@ -105,7 +105,7 @@ def run_terminal(quildo, redirected):
             # The last screen, printed below the command line.
             lines = lines[[i for i, l in enumerate(lines)
                            if l.endswith(command)][-1] + 1:]
-        copied = os.path.join(tempfile.mkdtemp(prefix="quildo-same-"), "d")
+        copied = os.path.join(work, "terminal-d")
         shutil.copytree(d, copied)
         return trimmed(lines), code, stdout, copied
     finally:
@@ -144,7 +144,7 @@ def main():
     work = tempfile.mkdtemp(prefix="quildo-same-")
     try:
         dos = run_dosbox(programs, work, redirected)
-        term = run_terminal(quildo, redirected)
+        term = run_terminal(quildo, redirected, work)
         faults = []
         for what, a, b in (("screen", dos[0], term[0]),
                            ("exit code", dos[1], term[1]),

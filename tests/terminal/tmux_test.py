@@ -64,7 +64,7 @@ class Pane:
     """A shell in a detached tmux session of its own, in a copy of the
     sample set's C: directory; window 0 is the one typed into and read."""
 
-    def __init__(self, width=80, height=25):
+    def __init__(self, width=80, height=25, term="tmux-256color"):
         OPEN_PANES.append(self)
         # A server of its own for each pane a case opens.
         self.socket = "quildo-test-%d-%d" % (os.getpid(), len(OPEN_PANES))
@@ -75,9 +75,9 @@ class Pane:
                "PS1=sh\\#$ ",
                "QUILDO_DRIVE_B=" + os.path.join(self.root, "b"),
                "QUILDO_DRIVE_D=" + self.root]
-        # A terminal description that names the keys with modifiers too.
+        # TERM in the pane; tmux-256color names the keys with modifiers too.
         self.tmux("start-server", ";",
-                  "set-option", "-g", "default-terminal", "tmux-256color", ";",
+                  "set-option", "-g", "default-terminal", term, ";",
                   "new-session", "-d", "-x", str(width), "-y", str(height),
                   "-c", self.cwd, *[a for e in env for a in ("-e", e)],
                   "bash", "--norc", "--noprofile")
@@ -470,7 +470,81 @@ def case_ctrl_c(quildo, probe):
     return pane
 
 
+# The presses that the PC's key table at a disk prompt discards (the first
+# five) or takes, as tmux names them, with the BIOS key of each.
+MODIFIED_KEYS = [("C-Up", "8DE0"), ("C-Down", "91E0"), ("M-Left", "9B00"),
+                 ("M-Home", "9700"), ("M-Up", "9800"), ("C-Right", "74E0"),
+                 ("C-NPage", "76E0"), ("S-F5", "5800")]
+TERMINAL_TYPES = ["xterm", "xterm-256color", "screen", "screen-256color",
+                  "tmux-256color", "linux", "vt100"]
+
+
+def keys_under(term):
+    """Under TERM=term each press is one key: the probe shows its code on
+    the next row, and a press a PC has no key for shows nothing, so the x
+    typed last lands right after the others."""
+    def case(quildo, probe):
+        pane = Pane(term=term)
+        stty, before = run_quildo(pane, probe)
+        pane.wait_text("READY")
+        presses = [(["-l", "\x1b[1;5E"], None)]  # Ctrl with keypad 5
+        presses += [([name], code) for name, code in MODIFIED_KEYS]
+        presses += [(["x"], "2D78")]
+        row = 13
+        for names, code in presses:
+            pane.keys(*names)
+            if code is None:
+                continue
+            pane.wait_for(lambda s: s.split("\n")[row].startswith(
+                "KEY " + code), "%s as %s on row %d" % (names, code, row + 1))
+            row += 1
+        pane.keys("Escape")
+        pane.wait_done(before)
+        expect(pane.status(), 2, "exit status")
+        check_given_back(pane, stty)
+        return pane
+    return case
+
+
+def screen_once_under(term):
+    """The sample run quit at its first prompt leaves its screen in the
+    terminal once, whether or not the terminal has an alternate screen."""
+    def case(quildo, probe):
+        pane = Pane(term=term)
+        stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+        pane.wait_text("Insert DISK1")
+        pane.keys("Escape")
+        pane.wait_done(before)
+        history = pane.tmux("capture-pane", "-t", ":0", "-p", "-S", "-")
+        expect(history.count("Insert DISK1"), 1,
+               "the prompts in the terminal and its history")
+        expect(pane.status(), 2, "exit status")
+        check_given_back(pane, stty)
+        return pane
+    return case
+
+
+def case_dumb_terminal(quildo, probe):
+    """A terminal that cannot place the cursor gets plain lines, and its
+    keys still answer the prompts."""
+    pane = Pane()
+    stty, before = run_quildo(pane, "TERM=dumb " + quildo +
+                              " B: D:\\\\FILES")
+    pane.wait_text("<ESC> Quits.")
+    pane.keys("Enter")
+    pane.wait_text("Insert DISK2")
+    pane.keys("Enter")
+    lines = pane.wait_done(before)
+    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the lines")
+    expect(lines[-len(SAMPLE_RUN) - 1].endswith("FILES"), True,
+           "the command line kept above them")
+    expect(pane.status(), 0, "exit status")
+    check_given_back(pane, stty)
+    return pane
+
+
 CASES = {
+    "dumb_terminal": case_dumb_terminal,
     "ctrl_c": case_ctrl_c,
     "usage_text": case_usage_text,
     "sample_run": case_sample_run,
@@ -489,6 +563,11 @@ CASES = {
     # A sanitizer's own handler may report the fault and exit with 1.
     "crash": signal_case(signal.SIGSEGV, [128 + signal.SIGSEGV, 1], False),
 }
+
+
+for _term in TERMINAL_TYPES:
+    CASES["keys_under_" + _term] = keys_under(_term)
+    CASES["screen_once_under_" + _term] = screen_once_under(_term)
 
 
 def main():

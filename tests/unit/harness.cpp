@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -9,25 +7,6 @@
 #include "support/quildo_program.h"
 
 namespace test {
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/quildo-test-XXXXXX";
-  path = mkdtemp(pattern);
-}
-
-TempDir::~TempDir() { std::filesystem::remove_all(path); }
-
-void TempDir::write(const std::string &name, const std::string &bytes) const {
-  std::filesystem::create_directories((path / name).parent_path());
-  std::ofstream(path / name, std::ios::binary) << bytes;
-}
-
-std::string TempDir::read(const std::string &name) const {
-  std::ifstream in(path / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
   namespace fs = std::filesystem;
@@ -66,19 +45,6 @@ void run(sim::Machine &m) {
     ADD_FAILURE() << m.key_ran_out_message;
 }
 
-Text text(const std::string &s) {
-  Text t = open_text();
-  append_bytes(&t, reinterpret_cast<const u8 *>(s.data()),
-               static_cast<u16>(s.size()));
-  return t;
-}
-
-std::string str(Text t) {
-  return t.length == 0
-             ? std::string()
-             : std::string(reinterpret_cast<const char *>(t.bytes), t.length);
-}
-
 std::string row(const sim::Machine &m, int r) {
   std::string s;
   for (int c = 1; c <= m.display.columns; ++c)
@@ -98,12 +64,6 @@ std::vector<std::string> screen_lines(const sim::Machine &m) {
 
 int attribute(const sim::Machine &m, int r, int c) {
   return m.display.cell(r, c) >> 8;
-}
-
-std::vector<std::string> usage_lines() {
-  return {"Syntax Error.", "Proper syntax should be:",
-          "          QUILDO Source Drive: Drive:\\DestinationPath",
-          "      Ex: QUILDO B: D:\\FILES"};
 }
 
 } // namespace test

@@ -10,18 +10,12 @@
 
 #include "platform/sim/machine.h"
 #include "support/raises_failure.h"
+#include "support/temp_dir.h"
+#include "support/texts.h"
+#include "support/usage_text.h"
 #include "text/text.h"
 
 namespace test {
-
-// A host directory that lives as long as the test.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir();
-  ~TempDir();
-  void write(const std::string &name, const std::string &bytes) const;
-  std::string read(const std::string &name) const;
-};
 
 // An interpreter stand-in for COPY as far as the host tests need it: "Copy
 // B:name D:\FILES" copies root's b/name into d/FILES when it is there; any
@@ -37,17 +31,11 @@ sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 // Runs the program on m; a test fails when the program misused the machine.
 void run(sim::Machine &m);
 
-Text text(const std::string &s); // bytes copied into the string space
-std::string str(Text t);
-
 // The characters of screen row r (1-based), trailing blanks kept.
 std::string row(const sim::Machine &m, int r);
 // Every row, trailing blanks cut, for a readable comparison.
 std::vector<std::string> screen_lines(const sim::Machine &m);
 // The attribute of a cell, 1-based.
 int attribute(const sim::Machine &m, int r, int c);
-
-// The usage text as it stands on the screen.
-std::vector<std::string> usage_lines();
 
 } // namespace test

@@ -66,9 +66,16 @@ bool copy_one(Machine &m, const DosPath &from, const DosPath &to, bool verify) {
 bool copy_source(Machine &m, std::string source, const std::string &target,
                  bool verify, std::string *out, unsigned *count) {
   DosPath from, to;
+  // The file the word names, when it names one: found once, not listed.
+  DriveEntry named;
+  bool named_file = false;
   if (source.back() != ':' && resolve_path(m, source, &from) == 0 &&
-      is_directory(m, from) && source.find("*.*") == std::string::npos)
-    source += "\\*.*";
+      look_up(m, from, &named) == 0) {
+    if (named.directory() && source.find("*.*") == std::string::npos)
+      source += "\\*.*";
+    else
+      named_file = !named.directory();
+  }
   if (resolve_path(m, source, &from) != 0 ||
       resolve_path(m, target, &to) != 0) {
     *out += illegal_path;
@@ -80,7 +87,9 @@ bool copy_source(Machine &m, std::string source, const std::string &target,
   std::string pattern = from.last();
   from = from.parent();
   std::vector<DriveEntry> entries;
-  bool listed = list_directory(m, from, pattern, &entries) == 0;
+  if (named_file)
+    entries.push_back(named);
+  bool listed = named_file || list_directory(m, from, pattern, &entries) == 0;
   // An empty pattern matches only the "." and ".." entries DOSBox shows.
   if (!(listed && pattern.empty()) && entries.empty()) {
     *out += "File " + source + " not found.\r\n";

@@ -1,7 +1,8 @@
 // Directory searches (4Eh, 4Fh) on the drives, with DOSBox's rules: the
 // path made whole by the one resolver, its last name matched as DOS matches
 // patterns, directories, hidden and system files only when the attributes
-// ask for them, the entries in name order. The search state lives in the
+// ask for them, the entries in name order after a subdirectory's "." and
+// "..". The search state lives in the
 // machine, by the transfer area, where DOS keeps it in the area's first bytes.
 #include <cstring>
 
@@ -46,6 +47,13 @@ u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
   if (!p.last().empty() &&
       list_directory(m, p.parent(), p.last(), &entries) != 0)
     return dos_error_path_not_found;
+  // A subdirectory holds "." and ".." first, found when directories are
+  // asked for.
+  if ((attributes & attribute_directory) && p.names.size() > 1 &&
+      has_wildcard(p.last()))
+    for (const char *dots : {".", ".."})
+      if (matches_pattern(dots, p.last()))
+        found->push_back(found_file(dots, attribute_directory, 0, 0, 0));
   for (const DriveEntry &e : entries)
     if ((e.attributes & ~attributes & special_attributes) == 0)
       found->push_back(

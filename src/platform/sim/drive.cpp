@@ -1,5 +1,6 @@
 #include "platform/sim/drive.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/sim/folder_drive.h"
@@ -15,15 +16,16 @@ u16 DriveFiles::write_from_host(const DosNames &file,
                                 const std::filesystem::path &source,
                                 std::uint64_t size) {
   std::vector<u8> bytes;
-  if (std::FILE *in = std::fopen(source.c_str(), "rb")) {
-    bytes.resize(static_cast<std::size_t>(size));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (!failed)
-      return write(file, bytes, false);
-  }
-  return dos_error_access_denied;
+  std::error_code ec;
+  std::uint64_t on_host = std::filesystem::file_size(source, ec);
+  std::FILE *in = ec ? nullptr : std::fopen(source.c_str(), "rb");
+  if (!in)
+    return dos_error_access_denied;
+  bytes.resize(static_cast<std::size_t>(std::min(size, on_host)));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+  bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  return failed ? dos_error_access_denied : write(file, bytes, false);
 }
 
 u16 DriveFiles::remove(const DosNames &) { return dos_error_write_protected; }

@@ -92,45 +92,40 @@ u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes) {
 }
 
 u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
-               bool append, std::uint64_t *written) {
+               bool append) {
   std::uint64_t room = room_for(m, p, append);
   std::size_t n =
       static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room));
   u16 error = kind_of(m, p.drive).write(p.names, bytes.first(n), append);
   if (!error)
     take_room(m, p, room, n);
-  if (written)
-    *written = error ? 0 : n;
   return error;
 }
 
-u16 copy_file(Machine &m, const DosPath &from, const DosPath &to,
-              std::uint64_t *written) {
-  if (written)
-    *written = 0;
-  DriveEntry source;
-  if (u16 error = look_up(m, from, &source))
-    return error;
-  if (source.directory())
-    return dos_error_access_denied;
+u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
   std::uint64_t room = room_for(m, to, false);
-  std::uint64_t n = std::min<std::uint64_t>(source.size, room);
+  bool limited = room != std::numeric_limits<std::uint64_t>::max();
   std::filesystem::path host;
   u16 error = 0;
+  std::uint64_t n = room;
+  // A source kept as a host file is copied on the host, its bytes never
+  // read in; its size matters only where the room is limited.
   if (kind_of(m, from.drive).host_file(from.names, &host)) {
-    error = kind_of(m, to.drive).write_from_host(to.names, host, n);
+    DriveEntry source;
+    if (limited && (error = look_up(m, from, &source)) == 0)
+      n = std::min<std::uint64_t>(source.size, room);
+    if (!error)
+      error = kind_of(m, to.drive).write_from_host(to.names, host, n);
   } else {
     std::vector<u8> bytes;
     error = read_file(m, from, &bytes);
-    n = std::min<std::uint64_t>(n, bytes.size());
+    n = std::min<std::uint64_t>(room, bytes.size());
     if (!error)
       error = kind_of(m, to.drive)
                   .write(to.names, std::span<const u8>(bytes).first(n), false);
   }
-  if (!error)
+  if (!error && limited)
     take_room(m, to, room, n);
-  if (written && !error)
-    *written = n;
   return error;
 }
 

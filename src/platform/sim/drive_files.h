@@ -32,14 +32,13 @@ u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes);
 // Creates or replaces (append: adds to) the file p, either as it was or
 // whole whatever stops the machine. On a drive with a free-space limit only
 // what fits is written, and the answer is still 0, as DOS's to a write on
-// a full disk; *written says how much. Errors as DriveFiles::write.
+// a full disk. Errors as DriveFiles::write.
 u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
-               bool append, std::uint64_t *written = nullptr);
+               bool append);
 
 // Copies the file from onto to (replacing it) with the same rules as
-// write_file; 5 when from is a directory.
-u16 copy_file(Machine &m, const DosPath &from, const DosPath &to,
-              std::uint64_t *written = nullptr);
+// write_file; 2, 3, or 5 when from is a directory.
+u16 copy_file(Machine &m, const DosPath &from, const DosPath &to);
 
 u16 remove_file(Machine &m, const DosPath &p);
 

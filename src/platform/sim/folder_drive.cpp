@@ -24,15 +24,21 @@ struct Found {
   HostStatus status;
 };
 
-Found find(const fs::path &root, const DosNames &names) {
+// The host status of the last name is asked for only with_status; the
+// index knows which entries are directories.
+Found find(const fs::path &root, const DosNames &names,
+           bool with_status = false) {
   Found f;
   f.path = root;
   f.status.directory = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     FolderEntry e;
-    if (!find_in_folder(f.path, names[i], &e, &f.status) ||
-        (!last && !f.status.directory)) {
+    bool found = find_in_folder(f.path, names[i], &e,
+                                last && with_status ? &f.status : nullptr);
+    if (!(last && with_status))
+      f.status.directory = e.directory;
+    if (!found || (!last && !f.status.directory)) {
       f.error = last ? dos_error_file_not_found : dos_error_path_not_found;
       return f;
     }
@@ -114,9 +120,12 @@ bool copy_host_file(const fs::path &from, int out, std::uint64_t size) {
 }
 
 mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  static const mode_t mode = [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
 }
 
 // A file being written: unnamed while its bytes go in where the host can
@@ -142,16 +151,21 @@ Temporary temporary_in(const fs::path &folder, mode_t mode) {
   return t;
 }
 
+// Names an unnamed file name in folder, which must not be there yet.
+bool link_as(const Temporary &t, const fs::path &name) {
+  std::string self = "/proc/self/fd/" + std::to_string(t.fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Gives an unnamed file a hidden name of its own in folder.
 bool name_temporary(Temporary *t, const fs::path &folder) {
   if (!t->name.empty())
     return true;
-  std::string self = "/proc/self/fd/" + std::to_string(t->fd);
+  static const std::string prefix = ".quildo-" + std::to_string(::getpid());
   for (unsigned n = 0; n < 100; ++n) {
-    std::string name = (folder / (".quildo-" + std::to_string(::getpid()) +
-                                  "-" + std::to_string(n)))
-                           .string();
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0) {
+    std::string name = (folder / (prefix + "-" + std::to_string(n))).string();
+    if (link_as(*t, name)) {
       t->name = name;
       return true;
     }
@@ -161,9 +175,24 @@ bool name_temporary(Temporary *t, const fs::path &folder) {
   return false;
 }
 
-// Writes the file names names: fill puts its whole content into a hidden
-// temporary file in the same folder, which is then renamed over the final
-// name, so that a stop at any moment leaves the file as it was or whole.
+// Puts the whole file t under final_path: a new name is linked to an
+// unnamed file at once; otherwise the file gets a hidden name first, which
+// is renamed over the final one.
+bool put_in_place(Temporary *t, const fs::path &folder,
+                  const fs::path &final_path, bool exists) {
+  if (!exists && t->name.empty() && link_as(*t, final_path))
+    return true;
+  if (!name_temporary(t, folder))
+    return false;
+  if (::rename(t->name.c_str(), final_path.c_str()) == 0)
+    return true;
+  ::unlink(t->name.c_str());
+  return false;
+}
+
+// Writes the file names names: fill puts its whole content into a
+// temporary file in the same folder, which then takes the final name, so
+// that a stop at any moment leaves the file as it was or whole.
 template <class Fill>
 u16 commit(const fs::path &root, const DosNames &names, Fill fill,
            const std::function<void()> &before_rename) {
@@ -188,17 +217,16 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
   Temporary t = temporary_in(dir.path, mode);
   if (t.fd < 0)
     return dos_error_access_denied;
-  bool ok =
-      ::fchmod(t.fd, mode) == 0 && fill(t.fd, exists ? final_path : fs::path());
+  // An unnamed file is made with the mode a new file wants.
+  bool ok = (!exists && t.name.empty()) || ::fchmod(t.fd, mode) == 0;
+  ok = ok && fill(t.fd, exists ? final_path : fs::path());
   if (ok && before_rename)
     before_rename();
-  ok = ok && name_temporary(&t, dir.path);
-  ok = ::close(t.fd) == 0 && ok;
-  if (!ok || ::rename(t.name.c_str(), final_path.c_str()) != 0) {
-    if (!t.name.empty())
-      ::unlink(t.name.c_str());
+  ok = ok && put_in_place(&t, dir.path, final_path, exists);
+  if (!ok && !t.name.empty())
+    ::unlink(t.name.c_str());
+  if (::close(t.fd) != 0 || !ok)
     return dos_error_access_denied;
-  }
   note_added(dir.path, {name, host_name, false});
   return 0;
 }
@@ -206,7 +234,7 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
 } // namespace
 
 u16 FolderDrive::look_up(const DosNames &names, DriveEntry *entry) {
-  Found f = find(root_, names);
+  Found f = find(root_, names, true);
   if (f.error)
     return f.error;
   *entry = entry_of(names.empty() ? "" : names.back(), f.status);
@@ -231,7 +259,7 @@ u16 FolderDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
 }
 
 u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
-  Found f = find(root_, file);
+  Found f = find(root_, file, true);
   if (f.error)
     return f.error;
   if (f.status.directory)

@@ -158,16 +158,18 @@ bool find_in_folder(const fs::path &folder, const std::string &dos_name,
                     FolderEntry *entry, HostStatus *status) {
   Folder *f = folder_of(folder, false);
   const FolderEntry *e = f ? probe(f, dos_name) : nullptr;
-  // A hit is checked against the host; a miss or a hit that is gone reads
-  // the folder again when its reading may be stale.
-  if (!e || !host_status(folder / e->host_name, status)) {
+  // A hit is checked against the host when its status is wanted. A miss,
+  // or a hit that is gone, reads the folder again only when the reading
+  // may be stale: else the stamp says that nothing has changed.
+  bool found = e && (!status || host_status(folder / e->host_name, status));
+  if (!found && f && f->racy) {
     f = folder_of(folder, true);
     e = f ? probe(f, dos_name) : nullptr;
-    if (!e || !host_status(folder / e->host_name, status))
-      return false;
+    found = e && (!status || host_status(folder / e->host_name, status));
   }
-  *entry = *e;
-  return true;
+  if (found)
+    *entry = *e;
+  return found;
 }
 
 bool list_folder(const fs::path &folder, std::vector<FolderEntry> *entries) {

@@ -31,7 +31,8 @@ struct HostStatus {
 // The host entry that shows as dos_name in folder; the smallest host name
 // wins when several do, so that a lookup never depends on the order of the
 // host folder. False when there is none (or folder is none); else *entry
-// and *status (taken from the host at this call) say what it is.
+// says what it is, and *status, when asked for, what the host says of it
+// at this call.
 bool find_in_folder(const std::filesystem::path &folder,
                     const std::string &dos_name, FolderEntry *entry,
                     HostStatus *status);

@@ -68,6 +68,8 @@ void log_call(const std::string &line) {
   Machine &m = machine();
   if (m.calls.size() < m.call_log_limit)
     m.calls.push_back(line);
+  if (m.watch)
+    m.watch(m, line);
 }
 
 u16 answer(const char *call, const std::string &path, u16 error) {

@@ -65,6 +65,9 @@ void probe_type_key(u16 key) {
 
 const void *probe_image_end() { return image_end; }
 
+// The palette register's copy: the colour in the low five bits.
+u8 probe_border() { return far_byte(bios_data_segment, 0x66) & 0x1F; }
+
 void program_entry() {
   char path[80];
   if (!first_word(path, sizeof path) || create_file(path, &report_file) != 0)

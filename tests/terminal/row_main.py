@@ -1,0 +1,29 @@
+"""The command line of a table of shell-level test rows: "--list" prints
+the row names (ctest makes one test of each), "ROW QUILDO" runs one row
+with the quildo program given and says ok or each fault."""
+import sys
+
+
+def main(rows, run_row):
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(rows))
+        return 0
+    name, quildo = sys.argv[1:3]
+    faults = run_row(quildo, rows[name])
+    for f in faults:
+        print("FAIL %s: %s" % (name, f))
+    if not faults:
+        print("ok %s" % name)
+    return 1 if faults else 0
+
+
+def ending_faults(done, status, stderr):
+    """What differs in how a finished run ended: its exit status, and its
+    standard error against the exact lines wanted."""
+    faults = []
+    if done.returncode != status:
+        faults.append("exit status %d, want %d" % (done.returncode, status))
+    got = done.stderr.decode(errors="replace").splitlines()
+    if got != stderr:
+        faults.append("stderr %r, want %r" % (got, stderr))
+    return faults
