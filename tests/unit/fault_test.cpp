@@ -232,6 +232,72 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
   }
 }
 
+// The searches that check the copies, refused by DOS. The destination's
+// search before the walk is what lets the walk start: refused, the run
+// fails there. A refused search after a copy proves nothing, so the entry
+// counts as not restored, and the walk goes on. Searches: 1 the
+// destination D:\FILES, then for each entry the source and its file in
+// D:\FILES; each entry's search ends with one next step.
+TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
+  struct Row {
+    const char *name;
+    const char *call;
+    int nth;
+    u16 error;
+    int exit_code;
+    std::vector<std::string> screen; // every row written
+    const char *entry;               // the one not restored, if any
+  };
+  const Row rows[] = {
+      {"the destination's search refused", "find_first", 1, 5, 1,
+       usage_after({}), nullptr},
+      {"a critical error in the destination's search", "find_first", 1, 0x53, 1,
+       usage_after({}), nullptr},
+      {"the first entry's search of the source refused",
+       "find_first",
+       2,
+       0x53,
+       3,
+       {prompt1, quits, copying_a, "    Not restored: B:A.TXT", copying_b,
+        prompt2, quits, copying_c},
+       "B:A.TXT"},
+      {"the second entry's search of the destination refused",
+       "find_first",
+       5,
+       5,
+       3,
+       {prompt1, quits, copying_a, copying_b, "    Not restored: B:B.TXT",
+        prompt2, quits, copying_c},
+       "B:B.TXT"},
+      {"the next step of the last entry's search refused",
+       "find_next",
+       3,
+       0x53,
+       3,
+       {prompt1, quits, copying_a, copying_b, prompt2, quits, copying_c,
+        "    Not restored: B:C.TXT"},
+       "B:C.TXT"},
+  };
+  for (const Row &r : rows) {
+    Fixture f;
+    f.m.faults.push_back({r.call, r.nth, r.error});
+    test::run(f.m);
+    EXPECT_EQ(f.m.exit_code, r.exit_code) << r.name;
+    EXPECT_EQ(written_rows(f.m), r.screen) << r.name;
+    if (r.exit_code == 1) {
+      EXPECT_TRUE(f.m.execs.empty()) << r.name;
+      EXPECT_TRUE(f.copied().empty()) << r.name;
+      continue;
+    }
+    EXPECT_EQ(f.copied(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}))
+        << r.name;
+    ASSERT_EQ(f.m.not_restored.size(), 1u) << r.name;
+    EXPECT_EQ(f.m.not_restored[0].entry, r.entry) << r.name;
+    EXPECT_EQ(f.m.not_restored[0].why, Shortfall::search_refused) << r.name;
+    EXPECT_EQ(f.m.not_restored[0].error, r.error) << r.name;
+  }
+}
+
 // The string space runs out at each place that makes text, with lines long
 // enough to fill it: the configuration line's label is kept while its
 // diskette is walked, and the entry line beside it. Every such failure ends
