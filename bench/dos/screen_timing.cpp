@@ -1,8 +1,9 @@
 // SCRTIME rounds: writes rounds screens of 23 full-width lines with the
 // program's line writer, first lines that go into display memory as one
 // block, then the same lines with a 01h at the front, which sends them
-// character by character; the BIOS ticks of each go to C:\SCRTIME.TXT as
-// "block <ticks> <lines>" and "character <ticks> <lines>".
+// character by character; the emulated cycles of each (the time-stamp
+// counter, which needs a Pentium) go to C:\SCRTIME.TXT as
+// "block <cycles> <lines>" and "character <cycles> <lines>".
 #include "console/console.h"
 #include "console/screen.h"
 #include "run/ending.h"
@@ -29,23 +30,23 @@ u16 rounds_asked() {
 
 // The model's row goes back to 1 instead of a clear, so that only the
 // lines are timed and none of them scrolls.
-u32 ticks_for_screens(u16 rounds) {
+u32 cycles_for_screens(u16 rounds) {
   Text t{line, line_length};
-  u32 start = tick_count();
+  u32 start = cycle_count().low;
   for (u16 r = 0; r < rounds; ++r) {
     screen.row = 1;
     for (u8 i = 0; i < lines_per_screen; ++i)
       write_line(t);
   }
-  return tick_count() - start;
+  return cycle_count().low - start;
 }
 
-u16 put_result(char *out, const char *name, u32 ticks, u32 lines) {
+u16 put_result(char *out, const char *name, u32 cycles, u32 lines) {
   u16 n = 0;
   while (*name)
     out[n++] = *name++;
   out[n++] = ' ';
-  n = static_cast<u16>(n + put_decimal(ticks, out + n));
+  n = static_cast<u16>(n + put_decimal(cycles, out + n));
   out[n++] = ' ';
   n = static_cast<u16>(n + put_decimal(lines, out + n));
   out[n++] = '\r';
@@ -63,9 +64,9 @@ void program_entry() {
   u16 rounds = rounds_asked();
   for (u8 i = 0; i < line_length; ++i)
     line[i] = static_cast<u8>('A' + i % 26);
-  u32 block = ticks_for_screens(rounds);
+  u32 block = cycles_for_screens(rounds);
   line[0] = 0x01;
-  u32 character = ticks_for_screens(rounds);
+  u32 character = cycles_for_screens(rounds);
   u32 lines = u32{rounds} * lines_per_screen;
   char text[64];
   u16 n = put_result(text, "block", block, lines);

@@ -37,12 +37,6 @@ constexpr const char *pass_names[passes] = {
 char list_name[80];
 u16 list_name_length;
 
-u32 cycles_now() {
-  u32 low, high;
-  asm volatile("rdtsc" : "=a"(low), "=d"(high));
-  return low;
-}
-
 void take_entry(Pass pass, Text line) {
   if (pass == read)
     return;
@@ -81,14 +75,14 @@ u32 time_pass(Pass pass, u16 *entries) {
              list_input);
   read_line(list_input); // the header line
   u16 n = 0;
-  u32 begin = cycles_now();
+  u32 begin = cycle_count().low;
   while (!at_end(list_input)) {
     TextMark mark = mark_text();
     take_entry(pass, read_line(list_input));
     release_text(mark);
     ++n;
   }
-  u32 cycles = cycles_now() - begin;
+  u32 cycles = cycle_count().low - begin;
   close_input(list_input);
   *entries = n;
   return cycles;

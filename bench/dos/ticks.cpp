@@ -8,8 +8,7 @@
 
 void program_entry() {
   u32 ticks = tick_count();
-  u32 low, high;
-  asm volatile("rdtsc" : "=a"(low), "=d"(high));
+  Cycles cycles = cycle_count();
   char path[80];
   u16 handle = 0;
   if (!first_word(path, sizeof path) || create_file(path, &handle) != 0)
@@ -17,9 +16,9 @@ void program_entry() {
   char text[40];
   u16 n = put_decimal(ticks, text);
   text[n++] = ' ';
-  n = static_cast<u16>(n + put_decimal(high, text + n));
+  n = static_cast<u16>(n + put_decimal(cycles.high, text + n));
   text[n++] = ' ';
-  n = static_cast<u16>(n + put_decimal(low, text + n));
+  n = static_cast<u16>(n + put_decimal(cycles.low, text + n));
   text[n++] = '\r';
   text[n++] = '\n';
   u16 count = 0;

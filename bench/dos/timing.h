@@ -1,4 +1,5 @@
-// What the timing programs share: the BIOS tick count and decimal text.
+// What the timing programs share: the BIOS tick count, the time-stamp
+// counter and decimal text.
 #pragma once
 
 #include "tool.h"
@@ -11,6 +12,18 @@ inline u32 tick_count() {
   u32 high = far_word(bios_data_segment, 0x6E);
   asm volatile("sti");
   return high << 16 | low;
+}
+
+// The processor's time-stamp counter (a Pentium's), low and high word.
+// Under DOSBox it follows emulated time at the fixed cycle rate, so that it
+// counts emulated cycles.
+struct Cycles {
+  u32 low, high;
+};
+inline Cycles cycle_count() {
+  Cycles c;
+  asm volatile("rdtsc" : "=a"(c.low), "=d"(c.high));
+  return c;
 }
 
 // Writes n as decimal digits at out; returns how many.

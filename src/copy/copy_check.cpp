@@ -56,13 +56,13 @@ bool file_restored(const FoundFile &source, Text into, Shortfall *why,
 } // namespace
 
 Text destination_word_of(Text destination_path) {
-  Text word = destination_path;
-  while (word.length != 0 && word.bytes[0] == ' ') {
-    ++word.bytes;
-    --word.length;
-  }
-  i32 blank = find(word, " "_t);
-  return blank == 0 ? word : left_part(word, blank - 1);
+  const u8 *p = destination_path.bytes, *end = p + destination_path.length;
+  while (p != end && *p == ' ')
+    ++p;
+  const u8 *word = p;
+  while (p != end && *p != ' ')
+    ++p;
+  return Text{word, static_cast<u16>(p - word)};
 }
 
 void check_destination(Text word) {
@@ -73,9 +73,11 @@ void check_destination(Text word) {
       (directory.length == 2 && directory.bytes[1] == ':'))
     return;
   // A wildcard would let any directory it matches stand for the word.
+  for (u16 i = 0; i < directory.length; ++i)
+    if (directory.bytes[i] == '*' || directory.bytes[i] == '?')
+      fail();
   FoundFile found;
-  if (find(directory, "*"_t) != 0 || find(directory, "?"_t) != 0 ||
-      dos_find_first(&found, dos_path_of(directory), attribute_directory) !=
+  if (dos_find_first(&found, dos_path_of(directory), attribute_directory) !=
           0 ||
       (found.attributes & attribute_directory) == 0)
     fail();

@@ -10,16 +10,26 @@ namespace {
 constexpr i32 name_column = 13;
 
 // No DOS file name holds any of these, and each would change what the
-// interpreter does with the command: redirection and pipes, COPY's "+" and
-// switches, argument separators and quotes.
+// interpreter does with the command: the control bytes, redirection and
+// pipes, COPY's "+" and switches, argument separators and quotes. Kept as
+// one bit a byte, so that each byte of a name costs one test.
+struct ByteSet {
+  u8 bits[16]; // bytes 00h to 7Fh
+};
+constexpr ByteSet refused_bytes = [] {
+  ByteSet set{};
+  auto add = [&set](u8 c) {
+    set.bits[c >> 3] = static_cast<u8>(set.bits[c >> 3] | 1 << (c & 7));
+  };
+  for (u8 c = 0; c < 0x20; ++c)
+    add(c);
+  for (char c : "<>|+/,;=\"") // its closing NUL is a control byte as well
+    add(static_cast<u8>(c));
+  return set;
+}();
+
 bool changes_the_command(u8 c) {
-  static constexpr char refused[] = "<>|+/,;=\"";
-  if (c < 0x20)
-    return true;
-  for (char r : refused)
-    if (r != 0 && c == static_cast<u8>(r))
-      return true;
-  return false;
+  return c < 0x80 && (refused_bytes.bits[c >> 3] >> (c & 7) & 1) != 0;
 }
 
 } // namespace

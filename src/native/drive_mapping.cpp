@@ -12,10 +12,6 @@ namespace fs = std::filesystem;
 
 constexpr char drive_variable[] = "QUILDO_DRIVE_";
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool names_directory(const fs::path &p) {
   std::error_code ec;
   return !p.empty() && fs::is_directory(p, ec);
@@ -73,7 +69,7 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
     std::size_t equals = entry.find('=');
     if (equals != prefix + 1 || entry.compare(0, prefix, drive_variable) != 0)
       continue;
-    char drive = upper(entry[prefix]);
+    char drive = sim::upper(entry[prefix]);
     if (drive < 'A' || drive > 'Z')
       continue;
     std::string value = entry.substr(equals + 1);
@@ -106,7 +102,7 @@ std::string drive_problem(const std::string &tail, const DriveMapping &map) {
     at = tail.find_first_not_of(" \t", at);
     if (at == std::string::npos)
       return "";
-    char drive = upper(tail[at]);
+    char drive = sim::upper(tail[at]);
     bool named = at + 1 < tail.size() && tail[at + 1] == ':' && drive >= 'A' &&
                  drive <= 'Z';
     auto bad = map.unusable.find(drive);

@@ -1,8 +1,9 @@
 // The cases of the platform contract. The machine they expect is the one
 // tests/contract/machine describes: started from C:\ with the command tail
-// " C:\PROBE.TXT", C:\IN.TXT holding "ABC", a drive A:, standard input and
-// output on the console, COMSPEC the emulator's Z:\COMMAND.COM, an 80x25
-// colour text screen on a VGA, an empty keyboard buffer.
+// " C:\PROBE.TXT", C:\IN.TXT holding "ABC", C:\SUB\X.TXT holding "xy", a
+// drive A:, standard input and output on the console, COMSPEC the
+// emulator's Z:\COMMAND.COM, an 80x25 colour text screen on a VGA, an
+// empty keyboard buffer.
 #include "contract/contract.h"
 
 namespace {
@@ -30,16 +31,20 @@ volatile u16 six = 6, three = 3;
 
 const char parse_text[] = "Copy A:FILE.TXT C:\\FILES";
 
-// 29h on text from offset at: AL, the FCB's drive and name, and how far
-// the parse went from the start of parse_text.
-void answer_parse(Answer &a, const char *text, u8 options) {
-  u8 fcb[37] = {};
+// 29h on text into fcb (an empty one unless given): AL, the FCB's drive
+// and name, and how far the parse went.
+void answer_parse(Answer &a, const char *text, u8 options, u8 *fcb) {
   const char *rest = text;
   u8 al = dos_parse_file_name(text, options, fcb, &rest);
   answer_hex(a, al);
   answer_hex(a, fcb[0]);
   answer_text(a, reinterpret_cast<const char *>(fcb + 1), 11);
   answer_hex(a, static_cast<u32>(rest - text));
+}
+
+void answer_parse(Answer &a, const char *text, u8 options) {
+  u8 fcb[37] = {};
+  answer_parse(a, text, options, fcb);
 }
 
 void answer_read(Answer &a, u16 handle) {
@@ -329,12 +334,7 @@ const ContractCase dos_cases[] = {
     {"parse_keeps_name_without_one", "0 0 [OLD     BAK] 4",
      [](Answer &a) {
        u8 fcb[37] = {0, 'O', 'L', 'D', ' ', ' ', ' ', ' ', ' ', 'T', 'X', 'T'};
-       const char *text = ".BAK";
-       const char *rest = text;
-       answer_hex(a, dos_parse_file_name(text, 0x04, fcb, &rest));
-       answer_hex(a, fcb[0]);
-       answer_text(a, reinterpret_cast<const char *>(fcb + 1), 11);
-       answer_hex(a, static_cast<u32>(rest - text));
+       answer_parse(a, ".BAK", 0x04, fcb);
      }},
     {"parse_skips_one_leading_separator", "0 0 [           ] 1",
      [](Answer &a) { answer_parse(a, ",;=A.B", 0x01); }},
@@ -387,7 +387,8 @@ const ContractCase dos_cases[] = {
      [](Answer &a) {
        u16 largest = 0;
        answer_hex(a, dos_resize_program(0xFFFF, &largest));
-       answer_flag(a, largest >= start_paragraphs);
+       // A .COM starts with all the memory there is.
+       answer_flag(a, largest == start_paragraphs);
        answer_hex(a, dos_resize_program(largest, &largest));
        answer_flag(a, dos_resize_program(start_paragraphs, &largest) == 0 &&
                           program_paragraphs() == start_paragraphs);
@@ -641,6 +642,30 @@ const ContractCase bios_cases[] = {
        bios_set_mode(3);
        answer_hex(a, bios_video_state().mode);
        answer_hex(a, bios_video_state().columns);
+     }},
+    {"set_mode_7", "7 50 0 19 4 720 74D 1E4D 3",
+     [](Answer &a) {
+       bios_set_mode(7);
+       VideoState v = bios_video_state();
+       answer_hex(a, v.mode);
+       answer_hex(a, v.columns);
+       answer_hex(a, bios_page_offset());
+       answer_hex(a, bios_rows());
+       answer_hex(a, static_cast<u8>(bios_adapter()));
+       answer_hex(a, probe_display_word(0xB000, 2));
+       bios_write_char_attr(0, 'M', 0x07, 1);
+       answer_hex(a, probe_display_word(0xB000, 0));
+       const u8 m = 'M';
+       write_display_cells(0xB000, 2, &m, 1, 0x1E, false);
+       answer_hex(a, probe_display_word(0xB000, 2));
+       bios_set_mode(3);
+       answer_hex(a, bios_video_state().mode);
+     }},
+    {"cursor_type_after_mode_set", "607",
+     [](Answer &a) {
+       bios_set_cursor_type(0x2000);
+       bios_set_mode(3);
+       answer_hex(a, bios_cursor(0).type);
      }},
 };
 

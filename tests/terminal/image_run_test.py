@@ -33,13 +33,14 @@ def image(files, label="", source="b", damaged=None):
 
 
 def row(images, env, restored=EVERYTHING, status=0, stderr=(),
-        keys=b"\r\r\r", cwd="c", plain=None):
+        keys=b"\r\r\r", cwd="c", plain=None, source="B:"):
     """images: file name below {root}/img -> image(); env: the variables,
     {root} and {img} filled in; restored: the files D: must hold, each with
     the sample's bytes; plain: file name -> bytes of files that are not
-    images."""
+    images; source: the command line's source drive."""
     return dict(images=images, env=env, restored=restored, status=status,
-                stderr=list(stderr), keys=keys, cwd=cwd, plain=plain or {})
+                stderr=list(stderr), keys=keys, cwd=cwd, plain=plain or {},
+                source=source)
 
 
 ROWS = {
@@ -74,6 +75,10 @@ ROWS = {
     "no_keys": row(
         {"disk1.img": image(DISK1), "disk2.img": image(DISK2)},
         {"QUILDO_DISKS_B": "{img}"}, restored=(), keys=b"", status=2),
+    # Any drive letter: the prompts ask for A:, and A: changes.
+    "drive_a": row(
+        {"disk2.img": image(DISK2), "disk1.img": image(DISK1)},
+        {"QUILDO_DISKS_a": "{img}/disk2.img:{img}/disk1.img"}, source="a:"),
     # One image for the whole set in QUILDO_DRIVE_B.
     "one_image_drive": row(
         {"all.img": image(EVERYTHING)}, {"QUILDO_DRIVE_B": "{img}/all.img"}),
@@ -84,6 +89,16 @@ ROWS = {
          "all.img": image(EVERYTHING)},
         {"QUILDO_DRIVE_C": "{img}/c.img", "QUILDO_DRIVE_B": "{img}/all.img"},
         cwd="."),
+    # A damaged QUILDO.CFG on a C: image: the open fails, the usage text
+    # ends the run, and standard error says why.
+    "damaged_configuration": row(
+        {"c.img": image(("QUILDO.CFG", "DISK1.LST", "DISK2.LST"),
+                        source="c", damaged="QUILDO.CFG"),
+         "all.img": image(EVERYTHING)},
+        {"QUILDO_DRIVE_C": "{img}/c.img", "QUILDO_DRIVE_B": "{img}/all.img"},
+        cwd=".", restored=(), status=1,
+        stderr=["quildo: C:\\QUILDO.CFG: read fault (the diskette image is "
+                "damaged there)"]),
     # An image that is none stops the run before it starts.
     "not_an_image": row(
         {"disk1.img": image(DISK1)},
@@ -152,7 +167,7 @@ def run_row(quildo, r):
         env["QUILDO_DRIVE_D"] = os.path.join(root, "d")
         env.update({k: v.format(root=root, img=img)
                     for k, v in r["env"].items()})
-        done = subprocess.run([quildo, "B:", "D:\\"], env=env,
+        done = subprocess.run([quildo, r["source"], "D:\\"], env=env,
                               cwd=os.path.join(root, r["cwd"]),
                               input=r["keys"], capture_output=True,
                               timeout=60)

@@ -232,6 +232,72 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
   }
 }
 
+// The searches that check the copies, refused by DOS. The destination's
+// search before the walk is what lets the walk start: refused, the run
+// fails there. A refused search after a copy proves nothing, so the entry
+// counts as not restored, and the walk goes on. Searches: 1 the
+// destination D:\FILES, then for each entry the source and its file in
+// D:\FILES; each entry's search ends with one next step.
+TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
+  struct Row {
+    const char *name;
+    const char *call;
+    int nth;
+    u16 error;
+    int exit_code;
+    std::vector<std::string> screen; // every row written
+    const char *entry;               // the one not restored, if any
+  };
+  const Row rows[] = {
+      {"the destination's search refused", "find_first", 1, 5, 1,
+       usage_after({}), nullptr},
+      {"a critical error in the destination's search", "find_first", 1, 0x53, 1,
+       usage_after({}), nullptr},
+      {"the first entry's search of the source refused",
+       "find_first",
+       2,
+       0x53,
+       3,
+       {prompt1, quits, copying_a, "    Not restored: B:A.TXT", copying_b,
+        prompt2, quits, copying_c},
+       "B:A.TXT"},
+      {"the second entry's search of the destination refused",
+       "find_first",
+       5,
+       5,
+       3,
+       {prompt1, quits, copying_a, copying_b, "    Not restored: B:B.TXT",
+        prompt2, quits, copying_c},
+       "B:B.TXT"},
+      {"the next step of the last entry's search refused",
+       "find_next",
+       3,
+       0x53,
+       3,
+       {prompt1, quits, copying_a, copying_b, prompt2, quits, copying_c,
+        "    Not restored: B:C.TXT"},
+       "B:C.TXT"},
+  };
+  for (const Row &r : rows) {
+    Fixture f;
+    f.m.faults.push_back({r.call, r.nth, r.error});
+    test::run(f.m);
+    EXPECT_EQ(f.m.exit_code, r.exit_code) << r.name;
+    EXPECT_EQ(written_rows(f.m), r.screen) << r.name;
+    if (r.exit_code == 1) {
+      EXPECT_TRUE(f.m.execs.empty()) << r.name;
+      EXPECT_TRUE(f.copied().empty()) << r.name;
+      continue;
+    }
+    EXPECT_EQ(f.copied(), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}))
+        << r.name;
+    ASSERT_EQ(f.m.not_restored.size(), 1u) << r.name;
+    EXPECT_EQ(f.m.not_restored[0].entry, r.entry) << r.name;
+    EXPECT_EQ(f.m.not_restored[0].why, Shortfall::search_refused) << r.name;
+    EXPECT_EQ(f.m.not_restored[0].error, r.error) << r.name;
+  }
+}
+
 // The string space runs out at each place that makes text, with lines long
 // enough to fill it: the configuration line's label is kept while its
 // diskette is walked, and the entry line beside it. Every such failure ends
@@ -243,40 +309,71 @@ TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
     const char *name;
     std::string configuration, list;
     int exit_code;
-    std::string last_row; // the row above the usage text, when it failed
-    bool on_b = false;    // ABCDEFGH.TXT is on the diskette
+    bool prompted;                  // the prompt for the long label was shown
+    std::vector<std::string> lines; // the lines written after the prompt
+    bool on_b = false;              // ABCDEFGH.TXT is on the diskette
   };
   const std::string copying = "    Copying B:ABCDEFGH.TXT to D:\\FILES";
+  const std::string not_restored = "    Not restored: B:ABCDEFGH.TXT";
   // Of the 36,864 bytes of string space, the command text takes 11, the
   // label (kept) 18,000 or 18,500, the entry line the rest.
   const Row rows[] = {
       {"the header line beside a long configuration line",
-       long_label_line(18000) + "\r\n", std::string(18900, 'H') + "\r\n", 1,
-       ""},
+       long_label_line(18000) + "\r\n",
+       std::string(18900, 'H') + "\r\n",
+       1,
+       false,
+       {}},
       {"the prompt line for a label of 18,500 characters",
-       long_label_line(18500) + "\r\n", "header\r\nA.TXT\r\n", 1, ""},
+       long_label_line(18500) + "\r\n",
+       "header\r\nA.TXT\r\n",
+       1,
+       false,
+       {}},
       {"an entry line beside a label of 18,000 characters",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18900) + "\r\n", 1, quits},
+       "header\r\n" + long_entry(18900) + "\r\n",
+       1,
+       true,
+       {}},
       {"the entry name of an 18,850-character entry line",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18850) + "\r\n", 1, quits},
+       "header\r\n" + long_entry(18850) + "\r\n",
+       1,
+       true,
+       {}},
       {"the progress line of an 18,830-character entry line",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18830) + "\r\n", 1, quits},
+       "header\r\n" + long_entry(18830) + "\r\n",
+       1,
+       true,
+       {}},
       {"the check of the copy of an 18,782-character entry line",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18782) + "\r\n", 1, copying, true},
+       "header\r\n" + long_entry(18782) + "\r\n",
+       1,
+       true,
+       {copying},
+       true},
       {"an 18,780-character entry line still fits",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18780) + "\r\n", 0, copying, true},
+       "header\r\n" + long_entry(18780) + "\r\n",
+       0,
+       true,
+       {copying},
+       true},
       {"the line of an 18,772-character entry not restored",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18772) + "\r\n", 1, copying},
+       "header\r\n" + long_entry(18772) + "\r\n",
+       1,
+       true,
+       {copying}},
       {"the line of an 18,770-character entry not restored still fits",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18770) + "\r\n", 3,
-       "    Not restored: B:ABCDEFGH.TXT"},
+       "header\r\n" + long_entry(18770) + "\r\n",
+       3,
+       true,
+       {copying, not_restored}},
   };
   for (const Row &r : rows) {
     Fixture f;
@@ -291,18 +388,31 @@ TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
                         "open C:\\DISK1.LST 40 -> 6"),
               f.m.calls.end())
         << r.name;
-    std::vector<std::string> screen = written_rows(f.m);
-    if (r.exit_code != 1) {
-      ASSERT_FALSE(screen.empty()) << r.name;
-      EXPECT_EQ(screen.back(), r.last_row) << r.name;
-      continue;
+    // Every row the run wrote, the prompt's wrapped at 80 columns; a
+    // failure ends with the usage text, a finished diskette with a blank
+    // line. Of the text window's 24 rows the last is where the output
+    // stands, blank; the 23 above show the last rows written.
+    std::vector<std::string> all;
+    if (r.prompted) {
+      std::string label = r.configuration.substr(0, r.configuration.find('.'));
+      std::string prompt =
+          "Insert " + label + " in Drive B: and Press a key when ready.";
+      for (std::size_t at = 0; at < prompt.size(); at += 80)
+        all.push_back(prompt.substr(at, 80));
+      all.push_back(quits);
     }
-    ASSERT_GE(screen.size(), 4u) << r.name;
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 4, screen.end()),
-              test::usage_lines())
-        << r.name;
-    std::string above = screen.size() > 4 ? screen[screen.size() - 5] : "";
-    EXPECT_EQ(above, r.last_row) << r.name;
+    all.insert(all.end(), r.lines.begin(), r.lines.end());
+    if (r.exit_code == 1)
+      all.insert(all.end(), test::usage_lines().begin(),
+                 test::usage_lines().end());
+    else
+      all.push_back("");
+    std::vector<std::string> shown;
+    for (std::size_t i = all.size() > 23 ? all.size() - 23 : 0; i < all.size();
+         ++i)
+      if (!all[i].empty())
+        shown.push_back(all[i]);
+    EXPECT_EQ(written_rows(f.m), shown) << r.name;
   }
 }
 

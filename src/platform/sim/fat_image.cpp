@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/sim/dos_rules.h"
+
 namespace sim {
 
 namespace {
@@ -29,13 +31,6 @@ std::vector<u16> fat_of(std::span<const u8> b, const FatGeometry &g) {
     fat[n] = static_cast<u16>(v >= 0xFF0 ? v | 0xF000 : v);
   }
   return fat;
-}
-
-std::string upper(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 std::string trimmed(const u8 *p, std::size_t n) {

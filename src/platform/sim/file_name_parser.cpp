@@ -13,7 +13,7 @@ namespace {
 constexpr u8 skip_separators = 0x01, keep_drive = 0x02, keep_name = 0x04,
              keep_extension = 0x08;
 
-u8 upper(u8 c) { return c >= 'a' && c <= 'z' ? static_cast<u8>(c - 32) : c; }
+u8 upper(u8 c) { return static_cast<u8>(sim::upper(static_cast<char>(c))); }
 bool letter(u8 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool drive_exists(u32 drives, u8 letter_code) {
@@ -188,7 +188,7 @@ ParseResult parse_ms_dos(const u8 *text, u8 options, u8 *fcb, u32 drives) {
 ParseResult parse_file_name(Flavour flavour, const char *text, u8 options,
                             u8 *fcb, u32 drives, u8 current_drive) {
   const u8 *s = reinterpret_cast<const u8 *>(text);
-  return flavour == Flavour::dosbox
+  return rules_of(flavour).dosbox_file_name_parser
              ? parse_dosbox(s, options, fcb, drives, current_drive)
              : parse_ms_dos(s, options, fcb, drives);
 }

@@ -136,8 +136,10 @@ struct Machine {
 
   u16 stack_room = 0x1000;
   // The program's memory block at start, and the free memory beyond it.
-  u16 memory_paragraphs = 0x1000;
-  u16 free_paragraphs = 40300;
+  // DOS gives a .COM all the memory there is: under DOSBox's shell 9E6Eh
+  // paragraphs, and none free beyond.
+  u16 memory_paragraphs = 0x9E6E;
+  u16 free_paragraphs = 0;
   // The program image below the string space, in paragraphs (PSP, code,
   // data and stack); see paragraphs_through.
   u16 image_paragraphs = 0x300;

@@ -171,6 +171,8 @@ TEST_F(Drive, TheTailAndTheEnvironmentLieWhereDosPutsThem) {
 }
 
 TEST_F(Drive, TheMemoryBlockGrowsOnlyIntoFreeMemory) {
+  m.memory_paragraphs = 0x1000;
+  m.free_paragraphs = 40300;
   u16 largest = 0;
   EXPECT_EQ(dos_resize_program(0x0800, &largest), 0);
   EXPECT_EQ(m.free_paragraphs, 40300 + 0x0800);

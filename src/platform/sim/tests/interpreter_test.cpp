@@ -128,6 +128,36 @@ TEST_F(Interpreter, CopiesAsDosboxCopyDoes) {
   }
 }
 
+// DOSBox's COPY refuses /V, and the interpreter of the DOSBox runs takes
+// out only a " /V" word; MS-DOS's COPY takes /V wherever its switch scan
+// finds one.
+TEST_F(Interpreter, SlashVIsTakenOnlyWhereTheFlavourTakesIt) {
+  struct Row {
+    sim::Flavour flavour;
+    const char *command;
+    bool copied;
+  };
+  const Row rows[] = {
+      {sim::Flavour::dosbox, "COPY B:A.TXT D:\\FILES /V", true},
+      {sim::Flavour::dosbox, "COPY B:A.TXT /v D:\\FILES", true},
+      {sim::Flavour::dosbox, "COPY B:A.TXT D:\\FILES/V", false},
+      {sim::Flavour::dosbox, "COPY B:A.TXT D:\\FILES /V/B", false},
+      {sim::Flavour::dosbox, "COPY /V B:A.TXT D:\\FILES", true},
+      {sim::Flavour::ms_dos, "COPY B:A.TXT D:\\FILES/V", true},
+      {sim::Flavour::ms_dos, "COPY B:A.TXT D:\\FILES /V/B", true},
+  };
+  for (const Row &r : rows) {
+    fs::remove_all(dir / "d" / "files");
+    fs::create_directories(dir / "d" / "files");
+    m.flavour = r.flavour;
+    std::string out = run(r.command);
+    EXPECT_EQ(out, r.copied ? std::string(" A.TXT\r\n   1 File(s) copied.\r\n")
+                            : std::string("Illegal switch: /V.\r\n"))
+        << r.command;
+    EXPECT_EQ(destination().size(), r.copied ? 1u : 0u) << r.command;
+  }
+}
+
 TEST_F(Interpreter, AFileThatIsThereKeepsItsHostName) {
   std::ofstream(dir / "d" / "files" / "a.txt") << "old and longer";
   run("COPY B:A.TXT D:\\FILES > NUL");

@@ -1,0 +1,321 @@
+// The check of every copy through DOS: the destination's first word, the
+// directory it must name before the walk, and what an entry's copy must
+// leave there, with the reason a host is told when it did not.
+#include <gtest/gtest.h>
+
+#include "copy/copy_check.h"
+#include "harness.h"
+
+namespace {
+
+using test::raises_failure;
+using test::screen_lines;
+using test::str;
+using test::text;
+
+TEST(CopyCheck, TheDestinationsFirstWordNamesTheDirectory) {
+  start_string_space();
+  struct Row {
+    const char *path, *word;
+  };
+  constexpr Row rows[] = {
+      {"D:\\FILES", "D:\\FILES"},
+      {"D:\\FILES /Y", "D:\\FILES"},
+      {" D:\\FILES", "D:\\FILES"},
+      {"   D:\\A  B", "D:\\A"},
+      {"D:\\MY FILES", "D:\\MY"},
+      {"", ""},
+      {"   ", ""},
+      {"D:", "D:"},
+      {"D:\\FILES\\", "D:\\FILES\\"},
+      {"D:\\FILES\t/Y", "D:\\FILES\t/Y"},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(str(destination_word_of(text(r.path))), r.word) << r.path;
+}
+
+// D: holds FILES (with SUB in it) and the file NOTES.TXT; its current
+// directory is FILES. The current drive is C:, whose current directory is
+// its root.
+TEST(CopyCheck, OnlyADirectoryThatIsThereIsADestination) {
+  test::TempDir dir;
+  dir.write("d/FILES/SUB/X.TXT", "x");
+  dir.write("d/NOTES.TXT", "notes");
+  sim::Machine m = test::machine_on(dir);
+  m.current_dir[3] = "FILES";
+  struct Row {
+    const char *word;
+    bool passes;
+  };
+  constexpr Row rows[] = {
+      {"", true},     // the current directory
+      {"D:", true},   // D:'s current directory
+      {"D:\\", true}, // a root
+      {"\\", true},   // the current drive's root
+      {"D:\\FILES", true},
+      {"d:\\files", true},
+      {"D:\\FILES\\", true},
+      {"D:\\FILES\\SUB", true},
+      {"D:SUB", true}, // below D:'s current directory
+      {"D:\\NOSUCH", false},
+      {"D:\\NOTES.TXT", false},
+      {"D:\\FIL*", false},
+      {"D:\\FILE?", false},
+      {"D:\\NOSUCH\\SUB", false},
+      {"D:\\FILES\\SUB\\X.TXT", false},
+      {"Q:\\FILES", false},     // no such drive
+      {"D:\\NUL", false},       // a device
+      {"D:\\FILES\\\\", false}, // a name DOS cannot search for
+  };
+  sim::attach(m);
+  start_string_space();
+  for (const Row &r : rows) {
+    Text word = text(r.word); // no string may be jumped over
+    bool failed = raises_failure([&] { check_destination(word); });
+    EXPECT_EQ(failed, !r.passes) << r.word;
+  }
+  sim::detach();
+}
+
+// One entry copied by a stand-in that does what the row says; what the
+// check then finds, as the run reports it.
+struct Shortfall_ {
+  const char *name;
+  std::string entry;
+  std::vector<const char *> on_b;
+  std::vector<const char *> copies; // what the stand-in leaves in D:\FILES
+  bool restored;
+  Shortfall why;
+  std::string file;
+};
+
+TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSize) {
+  const Shortfall_ rows[] = {
+      {"a plain name copied", "A.TXT", {"A.TXT"}, {"A.TXT"}, true, {}, ""},
+      {"missing on the source",
+       "A.TXT",
+       {"B.TXT"},
+       {},
+       false,
+       Shortfall::missing_on_source,
+       ""},
+      {"nothing copied",
+       "A.TXT",
+       {"A.TXT"},
+       {},
+       false,
+       Shortfall::missing_at_destination,
+       "A.TXT"},
+      {"copied short",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT:short"},
+       false,
+       Shortfall::size_differs,
+       "A.TXT"},
+      {"copied long",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT:long"},
+       false,
+       Shortfall::size_differs,
+       "A.TXT"},
+      {"a wildcard, every match copied",
+       "*.DOC",
+       {"X.DOC", "Y.DOC", "Z.TXT"},
+       {"X.DOC", "Y.DOC"},
+       true,
+       {},
+       ""},
+      {"a wildcard, the second match not copied",
+       "*.DOC",
+       {"X.DOC", "Y.DOC", "Z.DOC"},
+       {"X.DOC", "Z.DOC"},
+       false,
+       Shortfall::missing_at_destination,
+       "Y.DOC"},
+      {"a wildcard, the last match short",
+       "?.DOC",
+       {"X.DOC", "Y.DOC"},
+       {"X.DOC", "Y.DOC:short"},
+       false,
+       Shortfall::size_differs,
+       "Y.DOC"},
+      {"a wildcard matching nothing",
+       "*.DOC",
+       {"A.TXT"},
+       {},
+       false,
+       Shortfall::missing_on_source,
+       ""},
+      {"an empty file copied",
+       "E.TXT",
+       {"E.TXT:empty"},
+       {"E.TXT:empty"},
+       true,
+       {},
+       ""},
+      {"a column-form name with its blanks",
+       "MAKEFILE.   ",
+       {"MAKEFILE"},
+       {"MAKEFILE"},
+       true,
+       {},
+       ""},
+      {"a file below a directory of B:",
+       "SUB\\IN.TXT",
+       {"SUB/IN.TXT"},
+       {"IN.TXT"},
+       true,
+       {},
+       ""},
+      {"a directory of the name in the destination",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT:directory"},
+       false,
+       Shortfall::missing_at_destination,
+       "A.TXT"},
+  };
+  for (sim::Flavour flavour : {sim::Flavour::dosbox, sim::Flavour::ms_dos})
+    for (const Shortfall_ &r : rows) {
+      test::TempDir dir;
+      auto write = [&dir](const std::string &folder, std::string spec) {
+        std::size_t colon = spec.find(':');
+        std::string name = spec.substr(0, colon);
+        std::string how =
+            colon == std::string::npos ? "" : spec.substr(colon + 1);
+        std::string bytes = "the bytes of " + name.substr(name.rfind('/') + 1);
+        if (how == "directory")
+          std::filesystem::create_directories(dir.path / folder / name);
+        else
+          dir.write(folder + name, how == "empty"   ? ""
+                                   : how == "short" ? bytes.substr(1)
+                                   : how == "long"  ? bytes + "!"
+                                                    : bytes);
+      };
+      for (const char *f : r.on_b)
+        write("b/", f);
+      dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+      dir.write("DISK1.LST", "header\r\n" + r.entry + "\r\n");
+      sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+      m.keys = {0x1C0D};
+      m.flavour = flavour; // under MS-DOS a name keeps its blanks
+      std::vector<const char *> copies = r.copies;
+      m.interpreter = [&](const std::string &, const std::vector<u8> &,
+                          sim::Machine &) {
+        for (const char *f : copies)
+          write("d/FILES/", f);
+        return u16{0};
+      };
+      test::run(m);
+      std::vector<std::string> lines = screen_lines(m);
+      EXPECT_EQ(m.exit_code, r.restored ? 0 : 3) << r.name;
+      EXPECT_EQ(lines[3], r.restored ? "" : "    Not restored: B:" + r.entry)
+          << r.name;
+      if (r.restored) {
+        EXPECT_TRUE(m.not_restored.empty()) << r.name;
+        continue;
+      }
+      ASSERT_EQ(m.not_restored.size(), 1u) << r.name;
+      EXPECT_EQ(m.not_restored[0].entry, "B:" + r.entry) << r.name;
+      EXPECT_EQ(m.not_restored[0].why, r.why) << r.name;
+      EXPECT_EQ(m.not_restored[0].file, r.file) << r.name;
+    }
+}
+
+// Where the check looks for a file: the destination's first word with the
+// file's name behind it, as COPY puts it there.
+TEST(CopyCheck, TheFileIsLookedForWhereCopyPutsIt) {
+  struct Row {
+    const char *tail;
+    const char *host; // where the stand-in copies A.TXT, below the folder
+  };
+  constexpr Row rows[] = {
+      {" B: D:\\FILES", "d/FILES/A.TXT"},
+      {" B: D:\\FILES\\", "d/FILES/A.TXT"},
+      {" B: D:\\FILES /Y", "d/FILES/A.TXT"},
+      {" B: D:\\", "d/A.TXT"},
+      {" B: D:", "d/FILES/A.TXT"}, // D:'s current directory
+      {" B: ", "A.TXT"},           // C:'s current directory, its root
+      {" B: D:SUB", "d/FILES/SUB/A.TXT"},
+  };
+  for (bool copied : {true, false}) {
+    for (const Row &r : rows) {
+      test::TempDir dir;
+      dir.write("b/A.TXT", "the file");
+      dir.write("d/FILES/SUB/.keep", "");
+      dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+      dir.write("DISK1.LST", "header\r\nA.TXT\r\n");
+      sim::Machine m = test::machine_on(dir, r.tail);
+      m.current_dir[3] = "FILES";
+      m.keys = {0x1C0D};
+      std::string host = r.host;
+      m.interpreter = [&](const std::string &, const std::vector<u8> &,
+                          sim::Machine &) {
+        // Not copied: the file lands in the folder above instead.
+        std::filesystem::path to = dir.path / host;
+        dir.write(copied ? host
+                         : (to.parent_path().parent_path() / "A.TXT")
+                               .lexically_relative(dir.path)
+                               .string(),
+                  "the file");
+        return u16{0};
+      };
+      test::run(m);
+      EXPECT_EQ(m.exit_code, copied ? 0 : 3) << r.tail << " " << copied;
+    }
+  }
+}
+
+// A destination that is no directory ends the run before anything of the
+// walk: no prompt, no interpreter, nothing written.
+TEST(CopyCheck, ABadDestinationFailsBeforeThePrompt) {
+  for (const char *tail : {" B: D:\\NOSUCH", " B: D:\\NOTES.TXT /Y"}) {
+    test::TempDir dir;
+    dir.write("b/A.TXT", "the file");
+    dir.write("d/NOTES.TXT", "notes");
+    dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+    dir.write("DISK1.LST", "header\r\nA.TXT\r\n");
+    sim::Machine m = test::machine_on(dir, tail);
+    m.keys = {0x1C0D};
+    test::run(m);
+    EXPECT_EQ(m.exit_code, 1) << tail;
+    std::vector<std::string> lines = screen_lines(m);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              test::usage_lines())
+        << tail;
+    EXPECT_TRUE(m.execs.empty()) << tail;
+    EXPECT_EQ(m.keys.size(), 1u) << tail << ": no prompt read a key";
+    EXPECT_EQ(dir.read("d/NOTES.TXT"), "notes") << tail;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "d/A.TXT")) << tail;
+  }
+}
+
+// A destination drive with little room: COPY writes what fits, and the
+// entry whose file did not fit is not restored.
+TEST(CopyCheck, ACopyOntoAFullDriveIsNotRestored) {
+  test::TempDir dir;
+  dir.write("b/A.TXT", std::string(100, 'a'));
+  dir.write("b/B.TXT", std::string(100, 'b'));
+  dir.write("b/C.TXT", std::string(10, 'c'));
+  dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+  dir.write("DISK1.LST", "header\r\nA.TXT\r\nB.TXT\r\nC.TXT\r\n");
+  sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+  m.keys = {0x1C0D};
+  m.flavour = sim::Flavour::ms_dos; // its COPY takes /V
+  m.interpreter = nullptr;          // the machine's own Z:\COMMAND.COM
+  m.drives['D'].free_bytes = 150;
+  test::run(m);
+  EXPECT_EQ(m.exit_code, 3);
+  std::vector<std::string> lines = screen_lines(m);
+  EXPECT_EQ(lines[2], "    Copying B:A.TXT        to D:\\FILES");
+  EXPECT_EQ(lines[3], "    Copying B:B.TXT        to D:\\FILES");
+  EXPECT_EQ(lines[4], "    Not restored: B:B.TXT");
+  EXPECT_EQ(lines[5], "    Copying B:C.TXT        to D:\\FILES");
+  EXPECT_EQ(lines[6], "    Not restored: B:C.TXT");
+  ASSERT_EQ(m.not_restored.size(), 2u);
+  EXPECT_EQ(m.not_restored[0].file, "B.TXT");
+}
+
+} // namespace
