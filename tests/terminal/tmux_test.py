@@ -523,12 +523,18 @@ def screen_once_under(term):
     return case
 
 
-def case_dumb_terminal(quildo, probe):
-    """A terminal that cannot place the cursor gets plain lines, and its
-    keys still answer the prompts."""
+def plain_lines_under(term):
+    """A terminal that cannot place the cursor, or of a type terminfo does
+    not know, gets plain lines, and its keys still answer the prompts."""
+    def case(quildo, probe):
+        return plain_run(quildo, term)
+    return case
+
+
+def plain_run(quildo, term):
     pane = Pane()
-    stty, before = run_quildo(pane, "TERM=dumb " + quildo +
-                              " B: D:\\\\FILES")
+    stty, before = run_quildo(pane, "TERM=%s %s B: D:\\\\FILES" %
+                              (term, quildo))
     pane.wait_text("<ESC> Quits.")
     pane.keys("Enter")
     pane.wait_text("Insert DISK2")
@@ -543,7 +549,8 @@ def case_dumb_terminal(quildo, probe):
 
 
 CASES = {
-    "dumb_terminal": case_dumb_terminal,
+    "plain_lines_under_dumb": plain_lines_under("dumb"),
+    "plain_lines_under_unknown": plain_lines_under("no-such-terminal"),
     "ctrl_c": case_ctrl_c,
     "usage_text": case_usage_text,
     "sample_run": case_sample_run,
