@@ -19,6 +19,10 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+sys.dont_write_bytecode = True
+from usage_text import USAGE_LINES  # noqa: E402
+
 SAMPLE = os.path.join(HERE, "sample")
 # The shell's prompt carries the command's number, so that a wait knows
 # the prompt after a command from the one before it.
@@ -37,12 +41,7 @@ SAMPLE_RUN = [
     "    Copying B:BUDGET.CSV   to D:\\FILES",
     "",
 ]
-USAGE = [
-    "Syntax Error.",
-    "Proper syntax should be:",
-    "          QUILDO Source Drive: Drive:\\DestinationPath",
-    "      Ex: QUILDO B: D:\\FILES",
-]
+USAGE = USAGE_LINES
 
 
 class Failure(Exception):
