@@ -20,7 +20,7 @@ std::string screen_text(const sim::Machine &m) {
 
 struct DiskChanger {
   ImageSets sets;
-  bool prompt_shown = false; // a disk list opened, its key not yet read
+  bool list_opened = false; // a disk list opened, its key not yet read
   std::size_t prompts = 0;
   // The end of redirected standard output, when it goes to the host.
   bool output_kept = false;
@@ -55,13 +55,13 @@ void change_disk(DiskChanger &c, sim::Machine &m) {
 // first key read after an open answers a prompt.
 void watch_calls(DiskChanger &c, sim::Machine &m, const std::string &call) {
   if (call.compare(0, 5, "open ") == 0) {
-    c.prompt_shown = true;
+    c.list_opened = true;
     return;
   }
   bool key =
       call.compare(0, 4, "key ") == 0 || call.compare(0, 7, "read 0 ") == 0;
-  if (key && c.prompt_shown) {
-    c.prompt_shown = false;
+  if (key && c.list_opened) {
+    c.list_opened = false;
     change_disk(c, m);
   }
 }

@@ -23,6 +23,10 @@ std::string dos_error_text(u16 error) {
     return "not a program";
   case 15:
     return "invalid drive";
+  case 19:
+    return "the disk is write-protected";
+  case 30:
+    return "read fault (the diskette image is damaged there)";
   default:
     return "DOS error " + std::to_string(error);
   }

@@ -643,6 +643,30 @@ const ContractCase bios_cases[] = {
        answer_hex(a, bios_video_state().mode);
        answer_hex(a, bios_video_state().columns);
      }},
+    {"set_mode_7", "7 50 0 19 4 720 74D 1E4D 3",
+     [](Answer &a) {
+       bios_set_mode(7);
+       VideoState v = bios_video_state();
+       answer_hex(a, v.mode);
+       answer_hex(a, v.columns);
+       answer_hex(a, bios_page_offset());
+       answer_hex(a, bios_rows());
+       answer_hex(a, static_cast<u8>(bios_adapter()));
+       answer_hex(a, probe_display_word(0xB000, 2));
+       bios_write_char_attr(0, 'M', 0x07, 1);
+       answer_hex(a, probe_display_word(0xB000, 0));
+       const u8 m = 'M';
+       write_display_cells(0xB000, 2, &m, 1, 0x1E, false);
+       answer_hex(a, probe_display_word(0xB000, 2));
+       bios_set_mode(3);
+       answer_hex(a, bios_video_state().mode);
+     }},
+    {"cursor_type_after_mode_set", "607",
+     [](Answer &a) {
+       bios_set_cursor_type(0x2000);
+       bios_set_mode(3);
+       answer_hex(a, bios_cursor(0).type);
+     }},
 };
 
 template <std::size_t N>

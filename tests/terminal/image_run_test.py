@@ -89,6 +89,16 @@ ROWS = {
          "all.img": image(EVERYTHING)},
         {"QUILDO_DRIVE_C": "{img}/c.img", "QUILDO_DRIVE_B": "{img}/all.img"},
         cwd="."),
+    # A damaged QUILDO.CFG on a C: image: the open fails, the usage text
+    # ends the run, and standard error says why.
+    "damaged_configuration": row(
+        {"c.img": image(("QUILDO.CFG", "DISK1.LST", "DISK2.LST"),
+                        source="c", damaged="QUILDO.CFG"),
+         "all.img": image(EVERYTHING)},
+        {"QUILDO_DRIVE_C": "{img}/c.img", "QUILDO_DRIVE_B": "{img}/all.img"},
+        cwd=".", restored=(), status=1,
+        stderr=["quildo: C:\\QUILDO.CFG: read fault (the diskette image is "
+                "damaged there)"]),
     # An image that is none stops the run before it starts.
     "not_an_image": row(
         {"disk1.img": image(DISK1)},

@@ -1,6 +1,8 @@
 // The disk prompt and the key read: the key table on both BIOS function
 // sets, the choice between them, typed-ahead keys, and a redirected
 // standard input.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -70,6 +72,46 @@ TEST(KeyTable, KeysGiveTheirCharactersOrNothing) {
   for (const Row &r : rows) {
     EXPECT_EQ(characters(r.key, false), r.standard) << r.name;
     EXPECT_EQ(characters(r.key, true), r.enhanced) << r.name << " enhanced";
+  }
+}
+
+// Every scan code of a key without a character, judged by the keys that
+// answer a prompt, group by group; every other scan code is discarded.
+TEST(KeyTable, EachScanCodeOfAKeyWithoutACharacterAnswersOrIsDiscarded) {
+  struct Keys {
+    const char *name;
+    int first, last; // their scan codes
+  };
+  constexpr Keys answering[] = {
+      {"Ctrl-2", 0x03, 0x03},
+      {"Shift-Tab", 0x0F, 0x0F},
+      {"Alt with Q to P", 0x10, 0x19},
+      {"Alt with A to L", 0x1E, 0x26},
+      {"Alt with Z to M", 0x2C, 0x32},
+      {"F1 to F10", 0x3B, 0x44},
+      {"Home, Up, PgUp", 0x47, 0x49},
+      {"Left", 0x4B, 0x4B},
+      {"Right", 0x4D, 0x4D},
+      {"End, Down, PgDn, Ins, Del", 0x4F, 0x53},
+      {"Shift, Ctrl and Alt with F1 to F10", 0x54, 0x71},
+      {"Ctrl with PrtSc, Left, Right, End, PgDn, Home", 0x72, 0x77},
+      {"Alt with 1 to 9, 0, -, =", 0x78, 0x83},
+      {"Ctrl-PgUp", 0x84, 0x84},
+      {"F11, F12 and their Shift, Ctrl and Alt forms", 0x85, 0x8C},
+  };
+  for (int scan = 0; scan < 256; ++scan) {
+    const char *name = nullptr;
+    for (const Keys &k : answering)
+      if (scan >= k.first && scan <= k.last)
+        name = k.name;
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "00%02X", scan);
+    std::string want = name ? hex : "";
+    u16 key = static_cast<u16>(scan << 8);
+    EXPECT_EQ(characters(key, false), want) << "scan " << scan;
+    for (u16 prefix : {0x00, 0xE0, 0xF0})
+      EXPECT_EQ(characters(static_cast<u16>(key | prefix), true), want)
+          << "scan " << scan << " after " << prefix << ", enhanced";
   }
 }
 
