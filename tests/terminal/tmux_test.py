@@ -354,6 +354,25 @@ def case_terminal_of_24_rows(quildo, probe):
     return pane
 
 
+def case_cursor_row_in_view(quildo, probe):
+    """A 24-row terminal shows the PC's top 24 rows, and the rows down to
+    the cursor's once the program writes on the 25th with the cursor
+    there."""
+    pane = Pane(80, 24)
+    stty, before = run_quildo(pane, probe)
+    s = pane.wait_text("READY")
+    expect(s.split("\n")[0].rstrip(), "READY", "the top row")
+    pane.keys("v")
+    s = pane.wait_text("LAST ROW")
+    rows = s.split("\n")
+    expect(rows[23].rstrip(), "LAST ROW", "the terminal's last row")
+    expect(rows[12].startswith("KEY 2F76"), True, "the rows above, one up")
+    pane.keys("Escape")
+    pane.wait_done(before)
+    check_given_back(pane, stty)
+    return pane
+
+
 def case_keys(quildo, probe):
     """tmux's key names, what the terminal sends for them, and the BIOS
     code that reaches the program."""
@@ -560,6 +579,7 @@ CASES = {
     "not_restored": case_not_restored,
     "terminal_too_small": case_terminal_too_small,
     "terminal_of_24_rows": case_terminal_of_24_rows,
+    "cursor_row_in_view": case_cursor_row_in_view,
     "keys": case_keys,
     "glyphs": case_glyphs,
     "resize_redraws": case_resize_redraws,
