@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/sim/dos_rules.h"
 #include "platform/sim/fat_image.h"
 
 namespace terminal {
@@ -12,16 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using sim::upper;
+
 constexpr char disks_variable[] = "QUILDO_DISKS_";
 constexpr char prompt_start[] = "Insert ", prompt_drive[] = " in Drive ",
                prompt_end[] = " and Press a key when ready.";
-
-std::string upper(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // The files of a folder in name order, hidden ones left out.
 std::string files_in_folder(const fs::path &dir, std::vector<fs::path> *out) {

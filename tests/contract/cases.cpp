@@ -163,6 +163,23 @@ const ContractCase dos_cases[] = {
        u16 h = 0;
        answer_hex(a, dos_open("C:\\SUB", 0x40, &h));
      }},
+    // A path is made whole before it is looked for: "." and ".." (and
+    // "...", two up) taken out, each name cut to 8.3; a second dot is no
+    // such file in the last name and no such path before it.
+    {"open_paths_made_whole", "0 0 0 0 0 2 3 2",
+     [](Answer &a) {
+       static const char *const paths[] = {
+           "SUB\\..\\IN.TXT",   "C:\\SUB\\.\\X.TXT", "C:\\SUB\\...\\IN.TXT",
+           "C:\\SUB\\X.TXTABC", "C:\\..\\IN.TXT",    "C:\\A.B.C",
+           "C:\\A.B.C\\IN.TXT", "C:\\SUB\\X.TXT."};
+       for (const char *path : paths) {
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
      [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.
@@ -642,6 +659,30 @@ const ContractCase bios_cases[] = {
        bios_set_mode(3);
        answer_hex(a, bios_video_state().mode);
        answer_hex(a, bios_video_state().columns);
+     }},
+    {"set_mode_7", "7 50 0 19 4 720 74D 1E4D 3",
+     [](Answer &a) {
+       bios_set_mode(7);
+       VideoState v = bios_video_state();
+       answer_hex(a, v.mode);
+       answer_hex(a, v.columns);
+       answer_hex(a, bios_page_offset());
+       answer_hex(a, bios_rows());
+       answer_hex(a, static_cast<u8>(bios_adapter()));
+       answer_hex(a, probe_display_word(0xB000, 2));
+       bios_write_char_attr(0, 'M', 0x07, 1);
+       answer_hex(a, probe_display_word(0xB000, 0));
+       const u8 m = 'M';
+       write_display_cells(0xB000, 2, &m, 1, 0x1E, false);
+       answer_hex(a, probe_display_word(0xB000, 2));
+       bios_set_mode(3);
+       answer_hex(a, bios_video_state().mode);
+     }},
+    {"cursor_type_after_mode_set", "607",
+     [](Answer &a) {
+       bios_set_cursor_type(0x2000);
+       bios_set_mode(3);
+       answer_hex(a, bios_cursor(0).type);
      }},
 };
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/sim/dos_rules.h"
 #include "platform/sim/folder_drive.h"
 #include "platform/sim/redirection.h"
 #include "scenario/fill_pattern.h"
@@ -16,16 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using sim::upper;
+
 const std::set<std::string> known_keys = {
     "tail", "stdout", "stdin",        "fill",          "columns",
     "env",  "keys",   "comspec_root", "tail_end_blank"};
-
-std::string upper(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 bool blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||

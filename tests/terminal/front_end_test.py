@@ -48,7 +48,8 @@ ROWS = {
     # The front end's own options never reach the program.
     "help": row(["--help"], 0,
                 stdout=rb"(?!.*Syntax)Usage: quildo SOURCE: "
-                       rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"),
+                       rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"
+                       rb"QUILDO_DISKS_X.*"),
     "version": row(["--version"], 0, stdout=rb"quildo \d+\.\d+\.\d+\n"),
     # With anything more they are the program's command line.
     "help_with_more": row(["--help", "B:"], 2,

@@ -3,7 +3,7 @@
 // glyphs, colours and endings. It shows READY, every byte 00h-FFh in a grid
 // of 32 columns with bright white on blue in its first row, and then the
 // BIOS code of each key typed, one per row; ESC ends it with code 2, "b"
-// rings the bell.
+// rings the bell, "v" writes on the last row and moves the cursor there.
 #include <cstdio>
 
 #include "native/host_session.h"
@@ -43,6 +43,11 @@ void probe() {
       dos_exit(2);
     if ((key & 0xFF) == 'b')
       dos_direct_console_output(0x07);
+    // "v" writes on the screen's last row and puts the cursor there.
+    if ((key & 0xFF) == 'v') {
+      put(24, 0, "LAST ROW", 0x07);
+      bios_set_cursor_position(0, 24, 8);
+    }
     char line[16];
     std::snprintf(line, sizeof line, "KEY %04X", key);
     put(row, 0, line, 0x07);

@@ -19,6 +19,10 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+sys.dont_write_bytecode = True
+from usage_text import USAGE_LINES  # noqa: E402
+
 SAMPLE = os.path.join(HERE, "sample")
 # The shell's prompt carries the command's number, so that a wait knows
 # the prompt after a command from the one before it.
@@ -37,12 +41,7 @@ SAMPLE_RUN = [
     "    Copying B:BUDGET.CSV   to D:\\FILES",
     "",
 ]
-USAGE = [
-    "Syntax Error.",
-    "Proper syntax should be:",
-    "          QUILDO Source Drive: Drive:\\DestinationPath",
-    "      Ex: QUILDO B: D:\\FILES",
-]
+USAGE = USAGE_LINES
 
 
 class Failure(Exception):
@@ -355,6 +354,25 @@ def case_terminal_of_24_rows(quildo, probe):
     return pane
 
 
+def case_cursor_row_in_view(quildo, probe):
+    """A 24-row terminal shows the PC's top 24 rows, and the rows down to
+    the cursor's once the program writes on the 25th with the cursor
+    there."""
+    pane = Pane(80, 24)
+    stty, before = run_quildo(pane, probe)
+    s = pane.wait_text("READY")
+    expect(s.split("\n")[0].rstrip(), "READY", "the top row")
+    pane.keys("v")
+    s = pane.wait_text("LAST ROW")
+    rows = s.split("\n")
+    expect(rows[23].rstrip(), "LAST ROW", "the terminal's last row")
+    expect(rows[12].startswith("KEY 2F76"), True, "the rows above, one up")
+    pane.keys("Escape")
+    pane.wait_done(before)
+    check_given_back(pane, stty)
+    return pane
+
+
 def case_keys(quildo, probe):
     """tmux's key names, what the terminal sends for them, and the BIOS
     code that reaches the program."""
@@ -524,12 +542,18 @@ def screen_once_under(term):
     return case
 
 
-def case_dumb_terminal(quildo, probe):
-    """A terminal that cannot place the cursor gets plain lines, and its
-    keys still answer the prompts."""
+def plain_lines_under(term):
+    """A terminal that cannot place the cursor, or of a type terminfo does
+    not know, gets plain lines, and its keys still answer the prompts."""
+    def case(quildo, probe):
+        return plain_run(quildo, term)
+    return case
+
+
+def plain_run(quildo, term):
     pane = Pane()
-    stty, before = run_quildo(pane, "TERM=dumb " + quildo +
-                              " B: D:\\\\FILES")
+    stty, before = run_quildo(pane, "TERM=%s %s B: D:\\\\FILES" %
+                              (term, quildo))
     pane.wait_text("<ESC> Quits.")
     pane.keys("Enter")
     pane.wait_text("Insert DISK2")
@@ -544,7 +568,8 @@ def case_dumb_terminal(quildo, probe):
 
 
 CASES = {
-    "dumb_terminal": case_dumb_terminal,
+    "plain_lines_under_dumb": plain_lines_under("dumb"),
+    "plain_lines_under_unknown": plain_lines_under("no-such-terminal"),
     "ctrl_c": case_ctrl_c,
     "usage_text": case_usage_text,
     "sample_run": case_sample_run,
@@ -554,6 +579,7 @@ CASES = {
     "not_restored": case_not_restored,
     "terminal_too_small": case_terminal_too_small,
     "terminal_of_24_rows": case_terminal_of_24_rows,
+    "cursor_row_in_view": case_cursor_row_in_view,
     "keys": case_keys,
     "glyphs": case_glyphs,
     "resize_redraws": case_resize_redraws,

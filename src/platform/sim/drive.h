@@ -60,8 +60,8 @@ public:
 
   // Creates or replaces the file (append: adds to its end) so that it is
   // either as it was or whole, whatever stops the machine meanwhile. 0, 3
-  // (no such directory), 5 (a directory of that name, or the host refused),
-  // 19 (a drive that cannot be written).
+  // (no such directory), 5 (a directory or a read-only file of that name,
+  // or the host refused), 19 (a drive that cannot be written).
   virtual u16 write(const DosNames &file, std::span<const u8> bytes,
                     bool append);
   // As write, with the first size bytes of the host file source; a kind

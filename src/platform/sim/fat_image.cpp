@@ -26,7 +26,7 @@ std::vector<u16> fat_of(std::span<const u8> b, const FatGeometry &g) {
       continue;
     }
     std::size_t o = at + n * 3 / 2;
-    unsigned pair = b[o] | b[o + 1] << 8;
+    unsigned pair = static_cast<unsigned>(b[o] | b[o + 1] << 8);
     unsigned v = n % 2 ? pair >> 4 : pair & 0xFFF;
     fat[n] = static_cast<u16>(v >= 0xFF0 ? v | 0xF000 : v);
   }

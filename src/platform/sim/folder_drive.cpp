@@ -207,7 +207,8 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
   FolderEntry old;
   HostStatus old_status;
   bool exists = find_in_folder(dir.path, name, &old, &old_status);
-  if (exists && old_status.directory)
+  // DOS writes neither a directory nor a read-only file.
+  if (exists && (old_status.directory || old_status.read_only))
     return dos_error_access_denied;
   std::string host_name = exists ? old.host_name : name;
   fs::path final_path = dir.path / host_name;

@@ -112,6 +112,8 @@ TEST(DosNames, AHostNameShowsOnlyWhenItIsAValidShortName) {
 TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
   sim::FolderDrive drive(root);
   ::chmod((root / "QUILDO.CFG").c_str(), 0640);
+  std::ofstream(root / "Sets" / "locked.txt") << "kept";
+  ::chmod((root / "Sets" / "locked.txt").c_str(), 0444);
   struct Row {
     sim::DosNames names;
     const char *bytes;
@@ -127,6 +129,7 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
       {{"NOPE", "A.TXT"}, "a", false, 3, nullptr, nullptr},
       {{"SETS"}, "a", false, 5, nullptr, nullptr}, // a directory
       {{"A+B.TXT"}, "a", false, 5, nullptr, nullptr},
+      {{"SETS", "LOCKED.TXT"}, "a", false, 5, "Sets/locked.txt", "kept"},
   };
   for (const Row &r : rows) {
     EXPECT_EQ(drive.write(r.names, bytes_of(r.bytes), r.append), r.error)
@@ -140,7 +143,7 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
   ASSERT_EQ(::stat((root / "QUILDO.CFG").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(host_names(root / "Sets"),
-            (std::vector<std::string>{"NEW.TXT", "disk1.lst"}));
+            (std::vector<std::string>{"NEW.TXT", "disk1.lst", "locked.txt"}));
   EXPECT_EQ(host_names(root),
             (std::vector<std::string>{"LINK.TXT", "LongFileName.txt",
                                       "QUILDO.CFG", "Sets", "UP", "a b.txt"}));

@@ -14,14 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Built by appending: g++ 12 at -O3 takes "x" + std::string for an
+// overlapping copy and stops the build.
+std::string numbered(const char *prefix, long n, const char *suffix) {
+  std::string s = prefix;
+  s += std::to_string(n);
+  s += suffix;
+  return s;
+}
+
 struct Index : ::testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("sim-folder-index-" + std::to_string(::getpid()));
+          numbered("sim-folder-index-", ::getpid(), "");
     fs::create_directories(dir);
     for (int i = 0; i < 50; ++i)
-      std::ofstream(dir / ("f" + std::to_string(i) + ".txt")) << "x";
+      std::ofstream(dir / numbered("f", i, ".txt")) << "x";
     sim::forget_folders();
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -42,7 +51,7 @@ TEST_F(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
   long before = sim::folder_reads();
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 60; ++i)
-      EXPECT_EQ(found("F" + std::to_string(i) + ".TXT"), i < 50) << i;
+      EXPECT_EQ(found(numbered("F", i, ".TXT")), i < 50) << i;
   EXPECT_EQ(sim::folder_reads() - before, 1);
 }
 

@@ -186,7 +186,8 @@ TEST_F(ImageDrive, ADamagedFileFailsAlone) {
         (good.geometry.reserved_sectors + copy * good.geometry.fat_sectors) *
             good.geometry.sector_size +
         n * 3 / 2;
-    unsigned pair = static_cast<u8>(b[at]) | static_cast<u8>(b[at + 1]) << 8;
+    unsigned pair = static_cast<unsigned>(static_cast<u8>(b[at]) |
+                                          static_cast<u8>(b[at + 1]) << 8);
     pair = n % 2 ? (pair & 0x000F) | n << 4 : (pair & 0xF000) | n;
     b[at] = static_cast<char>(pair & 0xFF);
     b[at + 1] = static_cast<char>(pair >> 8);
