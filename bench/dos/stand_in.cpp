@@ -14,8 +14,8 @@
 // makes DOS read each sector back after writing it, and the drives DOSBox
 // makes of host folders do not. Then "1 file(s) copied" on standard output,
 // code 0; any failure a one-line message and code 1, and no half-written
-// copy. It does the least that such a COPY can do, so that what it costs is
-// less than any real interpreter costs.
+// copy. It does the least that such a COPY can do: what it costs is a floor
+// under what a real interpreter costs.
 #include "platform/pc.h"
 
 extern "C" u8 image_end[];

@@ -14,6 +14,7 @@
 #include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
+#include "platform/sim/interpreter.h"
 
 extern char **environ;
 
@@ -74,6 +75,14 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;
   }
+  // A stop signal ends the run before the next COPY too, not only at the
+  // next wait for a key: a diskette of thousands of files stops at once.
+  m.interpreter = [](const std::string &path, const std::vector<u8> &tail,
+                     sim::Machine &machine) -> u16 {
+    if (stop_signal())
+      sim::stop(255);
+    return sim::start_program(machine, path, tail);
+  };
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
   mount_images(std::move(images), m);

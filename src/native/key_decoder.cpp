@@ -123,6 +123,8 @@ TerminalKey rxvt_arrow(char final, u8 modifiers) {
   return TerminalKey{};
 }
 
+// The first three numbers of a sequence's parameters; count says how many
+// were given, later ones are passed over.
 struct Parameters {
   int value[3] = {0, 0, 0};
   int count = 0;
@@ -130,13 +132,15 @@ struct Parameters {
 
 Parameters parameters_of(std::string_view s) {
   Parameters p;
+  int at = 0;
   p.count = s.empty() ? 0 : 1;
   for (char c : s) {
-    if (c == ';' && p.count < 3)
-      ++p.count;
-    else if (c >= '0' && c <= '9' && p.count <= 3 &&
-             p.value[p.count - 1] < 1000000)
-      p.value[p.count - 1] = p.value[p.count - 1] * 10 + (c - '0');
+    if (c == ';') {
+      ++at;
+      p.count = at < 3 ? at + 1 : 3;
+    } else if (c >= '0' && c <= '9' && at < 3 && p.value[at] < 1000000) {
+      p.value[at] = p.value[at] * 10 + (c - '0');
+    }
   }
   return p;
 }

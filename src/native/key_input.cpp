@@ -57,10 +57,12 @@ void put_key(sim::Machine &m, u16 key) {
   if (key == 0)
     return;
   if (m.keys.size() >= type_ahead_size) {
-    if (state.draws)
+    if (state.draws) {
       beep();
-    else if (state.tty)
-      std::fputc('\a', state.tty), std::fflush(state.tty);
+    } else if (state.tty) {
+      std::fputc('\a', state.tty);
+      std::fflush(state.tty);
+    }
     return;
   }
   m.keys.push_back(key);

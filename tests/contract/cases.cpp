@@ -163,6 +163,23 @@ const ContractCase dos_cases[] = {
        u16 h = 0;
        answer_hex(a, dos_open("C:\\SUB", 0x40, &h));
      }},
+    // A path is made whole before it is looked for: "." and ".." (and
+    // "...", two up) taken out, each name cut to 8.3; a second dot is no
+    // such file in the last name and no such path before it.
+    {"open_paths_made_whole", "0 0 0 0 0 2 3 2",
+     [](Answer &a) {
+       static const char *const paths[] = {
+           "SUB\\..\\IN.TXT",   "C:\\SUB\\.\\X.TXT", "C:\\SUB\\...\\IN.TXT",
+           "C:\\SUB\\X.TXTABC", "C:\\..\\IN.TXT",    "C:\\A.B.C",
+           "C:\\A.B.C\\IN.TXT", "C:\\SUB\\X.TXT."};
+       for (const char *path : paths) {
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
      [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.

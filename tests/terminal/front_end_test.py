@@ -10,9 +10,11 @@ set and compares the exit status, standard error and standard output.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import row_main
 
@@ -48,7 +50,8 @@ ROWS = {
     # The front end's own options never reach the program.
     "help": row(["--help"], 0,
                 stdout=rb"(?!.*Syntax)Usage: quildo SOURCE: "
-                       rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"),
+                       rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"
+                       rb"QUILDO_DISKS_X.*"),
     "version": row(["--version"], 0, stdout=rb"quildo \d+\.\d+\.\d+\n"),
     # With anything more they are the program's command line.
     "help_with_more": row(["--help", "B:"], 2,
@@ -141,7 +144,57 @@ ROWS = {
 }
 
 
+# Signals sent in the middle of a walk over one diskette of many entries,
+# once its first progress lines are out: the run ends with the signal's
+# status long before the diskette is done.
+WALK_ENTRIES = 200000
+for _name, _signo in [("sigint_in_a_walk", signal.SIGINT),
+                      ("sigterm_in_a_walk", signal.SIGTERM),
+                      ("sighup_in_a_walk", signal.SIGHUP)]:
+    ROWS[_name] = {"interrupt": _signo}
+
+
+def run_interrupt(quildo, signo):
+    root = tempfile.mkdtemp(prefix="quildo-front-")
+    try:
+        shutil.copytree(SAMPLE, root, dirs_exist_ok=True)
+        with open(os.path.join(root, "c", "DISK1.LST"), "wb") as f:
+            f.write(b"Many\r\n" + b"README.TXT\r\n" * WALK_ENTRIES)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QUILDO_DRIVE_")}
+        env.update({k: v.format(root=root) for k, v in SAMPLE_DRIVES.items()})
+        log = os.path.join(root, "restore.log")
+        with open(log, "wb") as out:
+            p = subprocess.Popen([quildo, "B:", "D:\\FILES"], env=env,
+                                 cwd=os.path.join(root, "c"),
+                                 stdin=subprocess.PIPE, stdout=out,
+                                 stderr=subprocess.PIPE)
+            p.stdin.write(b"\r")
+            p.stdin.flush()
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                with open(log, "rb") as f:
+                    if f.read().count(b"Copying") >= 10:
+                        break
+                time.sleep(0.01)
+            p.send_signal(signo)
+            _, stderr = p.communicate(timeout=60)
+        faults = row_main.ending_faults(
+            subprocess.CompletedProcess(p.args, p.returncode, b"", stderr),
+            128 + signo, ["quildo: interrupted"])
+        with open(log, "rb") as f:
+            copied = f.read().count(b"Copying")
+        if not 10 <= copied < WALK_ENTRIES / 2:
+            faults.append("%d of %d progress lines before the end"
+                          % (copied, WALK_ENTRIES))
+        return faults
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def run_row(quildo, r):
+    if "interrupt" in r:
+        return run_interrupt(quildo, r["interrupt"])
     root = tempfile.mkdtemp(prefix="quildo-front-")
     try:
         shutil.copytree(SAMPLE, root, dirs_exist_ok=True)

@@ -560,7 +560,8 @@ def plain_run(quildo, term):
     pane.keys("Enter")
     lines = pane.wait_done(before)
     expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the lines")
-    expect(lines[-len(SAMPLE_RUN) - 1].endswith("FILES"), True,
+    # The command line may wrap: a long path to quildo takes two rows.
+    expect("".join(lines[:-len(SAMPLE_RUN)]).endswith("FILES"), True,
            "the command line kept above them")
     expect(pane.status(), 0, "exit status")
     check_given_back(pane, stty)

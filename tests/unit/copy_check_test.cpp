@@ -50,6 +50,7 @@ TEST(CopyCheck, OnlyADirectoryThatIsThereIsADestination) {
   constexpr Row rows[] = {
       {"", true},     // the current directory
       {"D:", true},   // D:'s current directory
+      {"Q:", true},   // a drive alone is not searched, even one not there
       {"D:\\", true}, // a root
       {"\\", true},   // the current drive's root
       {"D:\\FILES", true},
