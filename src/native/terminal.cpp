@@ -205,6 +205,10 @@ void finish(const sim::Machine &m, bool show_last_screen) {
   }
   if (state.screen == nullptr)
     return;
+  // The drawing that stays must be the last screen, written since the last
+  // wait.
+  if (state.draws && show_last_screen && !state.alternate_screen)
+    draw_display(m);
   endwin();
   // Without an alternate screen the drawing stays in the terminal: printed
   // again it would stand twice.
