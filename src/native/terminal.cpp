@@ -99,7 +99,9 @@ void follow_resize() {
 } // namespace
 
 bool can_draw_screen() {
-  return use_terminal_type(nullptr, 1) && addresses_cursor();
+  bool can = use_terminal_type(nullptr, 1) && addresses_cursor();
+  drop_terminal_type(); // curses or the key route sets up its own
+  return can;
 }
 
 bool start_screen(sim::Machine &m, std::string *reason) {
