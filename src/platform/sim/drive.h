@@ -52,6 +52,9 @@ public:
   // What names is: 0, 2 (no such file) or 3 (a directory on the way is not
   // there). The root is a directory.
   virtual u16 look_up(const DosNames &names, DriveEntry *entry) = 0;
+  // As look_up, for whether names is there and is a directory, which a kind
+  // may know more cheaply than the rest of the entry.
+  virtual u16 locate(const DosNames &names, bool *directory);
   // Every entry of directory dir, sorted by name, each name once: 0, or 3
   // when dir is no directory.
   virtual u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) = 0;

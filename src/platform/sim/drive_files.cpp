@@ -65,6 +65,10 @@ u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry) {
   return kind_of(m, p.drive).look_up(p.names, entry);
 }
 
+u16 locate(const Machine &m, const DosPath &p, bool *directory) {
+  return kind_of(m, p.drive).locate(p.names, directory);
+}
+
 u16 list_directory(const Machine &m, const DosPath &dir,
                    const std::string &pattern,
                    std::vector<DriveEntry> *entries) {

@@ -19,6 +19,9 @@ namespace sim {
 // What p names: 0, 2 (no such file) or 3 (no such directory on the way).
 u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry);
 
+// Whether p is there (0, 2 or 3) and is a directory.
+u16 locate(const Machine &m, const DosPath &p, bool *directory);
+
 // The entries of directory dir whose names match pattern as DOS matches
 // them (dos_rules.h), sorted by name; a pattern without wildcards is found
 // by one lookup. 0, or 3 when dir is no directory.

@@ -17,6 +17,7 @@ public:
   explicit FolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
 
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
+  u16 locate(const DosNames &names, bool *directory) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
   u16 read(const DosNames &file, std::vector<u8> *bytes) override;
   u16 write(const DosNames &file, std::span<const u8> bytes,
