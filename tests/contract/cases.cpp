@@ -180,6 +180,21 @@ const ContractCase dos_cases[] = {
          answer_hex(a, error);
        }
      }},
+    // DOSBox drops the blanks of a path before it makes it whole.
+    {"open_paths_with_blanks", "0 0 0 0 0 0 0 0",
+     [](Answer &a) {
+       static const char *const paths[] = {
+           "C:\\ \\IN.TXT",        "C:\\SUB\\. \\X.TXT",  "C:\\SUB\\ X.TXT",
+           "C:\\S UB\\X.TXT",      "C:\\SUB\\X.TX T",     "C:\\\\IN.TXT",
+           "C:\\SUB\\.. \\IN.TXT", "C:\\SUB\\.\\.\\X.TXT"};
+       for (const char *path : paths) {
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
      [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.
