@@ -125,7 +125,6 @@ bool start_screen(sim::Machine &m, std::string *reason) {
   }
   state.in = in;
   state.draws = true;
-  state.input = stdscr;
   state.key_fd = in ? fileno(in) : -1; // no terminal to read keys from
   state.alternate_screen = !capability("smcup").empty();
   state.leave_sequence += capability("rmcup");

@@ -150,4 +150,9 @@ u16 remove_file(Machine &m, const DosPath &p) {
   return error;
 }
 
+bool write_protected(const Machine &m, char drive) {
+  auto it = m.drives.find(drive);
+  return it != m.drives.end() && it->second.write_protected();
+}
+
 } // namespace sim

@@ -50,4 +50,7 @@ u16 copy_file(Machine &m, const DosPath &from, const DosPath &to);
 
 u16 remove_file(Machine &m, const DosPath &p);
 
+// Whether drive is mapped to a write-protected disk (Drive::write_protected).
+bool write_protected(const Machine &m, char drive);
+
 } // namespace sim

@@ -27,6 +27,7 @@ public:
   u16 remove(const DosNames &file) override;
   bool host_file(const DosNames &file, std::filesystem::path *path) override;
   std::filesystem::path host_folder() const override { return root_; }
+  bool writable() const override { return true; }
 
   // Called when a write's bytes are all in the temporary file, just before
   // it is renamed over the final name: a test stops the machine there.
