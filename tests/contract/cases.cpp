@@ -211,6 +211,30 @@ const ContractCase dos_cases[] = {
          answer_hex(a, error);
        }
      }},
+    {"open_long_typed_paths", "0 0 3 3",
+     [](Answer &a) {
+       // "\\SUB\\.." repeated, then "\\IN.TXT": C:\\IN.TXT, typed in 78 to
+       // 81 characters after the drive; DOS refuses 80 and more.
+       static char path[100];
+       for (unsigned extra = 1; extra <= 4; ++extra) {
+         unsigned n = 0;
+         path[n++] = 'C';
+         path[n++] = ':';
+         for (unsigned k = 0; k < 10; ++k)
+           for (const char *p = "\\SUB\\.."; *p != 0; ++p)
+             path[n++] = *p;
+         for (unsigned k = 0; k < extra; ++k)
+           path[n++] = '\\';
+         for (const char *p = "\\IN.TXT"; *p != 0; ++p)
+           path[n++] = *p;
+         path[n] = 0;
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
      [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.
