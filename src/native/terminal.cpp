@@ -99,7 +99,9 @@ void follow_resize() {
 } // namespace
 
 bool can_draw_screen() {
-  return use_terminal_type(nullptr, 1) && addresses_cursor();
+  bool can = use_terminal_type(nullptr, 1) && addresses_cursor();
+  drop_terminal_type(); // curses or the key route sets up its own
+  return can;
 }
 
 bool start_screen(sim::Machine &m, std::string *reason) {
@@ -123,7 +125,6 @@ bool start_screen(sim::Machine &m, std::string *reason) {
   }
   state.in = in;
   state.draws = true;
-  state.input = stdscr;
   state.key_fd = in ? fileno(in) : -1; // no terminal to read keys from
   state.alternate_screen = !capability("smcup").empty();
   state.leave_sequence += capability("rmcup");
@@ -205,6 +206,10 @@ void finish(const sim::Machine &m, bool show_last_screen) {
   }
   if (state.screen == nullptr)
     return;
+  // The drawing that stays must be the last screen, written since the last
+  // wait.
+  if (state.draws && show_last_screen && !state.alternate_screen)
+    draw_display(m);
   endwin();
   // Without an alternate screen the drawing stays in the terminal: printed
   // again it would stand twice.

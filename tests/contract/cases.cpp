@@ -180,6 +180,37 @@ const ContractCase dos_cases[] = {
          answer_hex(a, error);
        }
      }},
+    // DOSBox drops the blanks of a path before it makes it whole.
+    {"open_paths_with_blanks", "0 0 0 0 0 0 0 0",
+     [](Answer &a) {
+       static const char *const paths[] = {
+           "C:\\ \\IN.TXT",        "C:\\SUB\\. \\X.TXT",  "C:\\SUB\\ X.TXT",
+           "C:\\S UB\\X.TXT",      "C:\\SUB\\X.TX T",     "C:\\\\IN.TXT",
+           "C:\\SUB\\.. \\IN.TXT", "C:\\SUB\\.\\.\\X.TXT"};
+       for (const char *path : paths) {
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
+    // A device is found in a directory that is there; patterns, names DOS
+    // cannot hold and a file taken for a directory are not found.
+    {"open_odd_paths", "3 2 2 3 5 0 0 0 3 3",
+     [](Answer &a) {
+       static const char *const paths[] = {
+           "C:\\NOSUCH\\NUL",   "C:\\*.TXT",    "C:\\IN+.TXT",  "C:\\A|B",
+           "C:\\SUB\\",         "c:in.txt",     "C:SUB\\X.TXT", "C:\\IN.TXT\\",
+           "C:\\SUB\\X.TXT\\Y", "C:\\S*\\X.TXT"};
+       for (const char *path : paths) {
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
      [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.

@@ -6,6 +6,7 @@ its manual page, with the sections a user looks for, in share/man/man1/.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,15 @@ def main():
             for variable in ("QUILDO_DRIVE_C", "QUILDO_DRIVE_"):
                 if variable not in text:
                     faults.append("the manual page never names " + variable)
+            # The page as man formats it, every warning on.
+            if shutil.which("groff") is None:
+                faults.append("groff is not installed (tools/setup)")
+            else:
+                warnings = subprocess.run(
+                    ["groff", "-man", "-ww", "-z", page], capture_output=True,
+                    text=True).stderr
+                if warnings:
+                    faults.append("groff warns: " + warnings.strip())
         except FileNotFoundError:
             faults.append("no manual page at share/man/man1/quildo.1")
     for f in faults:

@@ -542,6 +542,26 @@ def screen_once_under(term):
     return case
 
 
+def prompt_keys_under(term):
+    """At the disk prompts under TERM=term the presses the program discards
+    answer nothing, and each press it takes answers one prompt."""
+    def case(quildo, probe):
+        pane = Pane(term=term)
+        stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+        pane.wait_text("Insert DISK1")
+        for name, _ in MODIFIED_KEYS[:5]:
+            pane.keys(name)
+        pane.keys("C-Right")
+        pane.wait_text("Insert DISK2")
+        pane.keys("C-NPage")
+        lines = pane.wait_done(before)
+        expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
+        expect(pane.status(), 0, "exit status")
+        check_given_back(pane, stty)
+        return pane
+    return case
+
+
 def plain_lines_under(term):
     """A terminal that cannot place the cursor, or of a type terminfo does
     not know, gets plain lines, and its keys still answer the prompts."""
@@ -595,6 +615,7 @@ CASES = {
 for _term in TERMINAL_TYPES:
     CASES["keys_under_" + _term] = keys_under(_term)
     CASES["screen_once_under_" + _term] = screen_once_under(_term)
+    CASES["prompt_keys_under_" + _term] = prompt_keys_under(_term)
 
 
 def main():

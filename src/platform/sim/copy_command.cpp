@@ -45,8 +45,8 @@ std::string next_word(const std::string &args, std::size_t *at) {
 }
 
 bool is_directory(const Machine &m, const DosPath &p) {
-  DriveEntry e;
-  return look_up(m, p, &e) == 0 && e.directory();
+  bool directory = false;
+  return locate(m, p, &directory) == 0 && directory;
 }
 
 // Copies one file found by the source's pattern; false when COPY says it
@@ -68,13 +68,13 @@ bool copy_source(Machine &m, std::string source, const std::string &target,
   DosPath from, to;
   // The file the word names, when it names one: found once, not listed.
   DriveEntry named;
-  bool named_file = false;
+  bool named_file = false, directory = false;
   if (source.back() != ':' && resolve_path(m, source, &from) == 0 &&
-      look_up(m, from, &named) == 0) {
-    if (named.directory() && source.find("*.*") == std::string::npos)
+      locate(m, from, &directory) == 0) {
+    if (directory && source.find("*.*") == std::string::npos)
       source += "\\*.*";
-    else
-      named_file = !named.directory();
+    named_file = !directory;
+    named.name = from.last();
   }
   if (resolve_path(m, source, &from) != 0 ||
       resolve_path(m, target, &to) != 0) {

@@ -155,7 +155,7 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   if (error == dos_error_invalid_drive)
     error = dos_error_path_not_found;
   if (!error) {
-    if (const Device *d = device_of(p, m.flavour)) {
+    if (const Device *d = device_at(m, p)) {
       h.kind = d->kind == Device::nul       ? Handle::nul
                : d->kind == Device::console ? Handle::console
                                             : Handle::device;
@@ -163,9 +163,11 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
     } else
       error = open_disk_file(m, p, &h);
   }
-  // The files the program reads are never written here.
+  // The files the program reads are never written here; a write-protected
+  // disk says so first.
   if (!error && h.kind == Handle::disk_file && (mode & 7) != 0)
-    error = access_denied;
+    error =
+        write_protected(m, p.drive) ? dos_error_write_protected : access_denied;
   u16 number = free_handle(m);
   if (!error && number == handle_limit)
     error = no_handle_free;

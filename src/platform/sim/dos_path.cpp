@@ -12,9 +12,7 @@ constexpr std::size_t path_limit = 80;
 
 // DOS keeps 8 characters of a name and 3 of its extension; a dot that ends
 // the name says only "no extension".
-std::string cut_to_8_3(std::string name, const FlavourRules &rules) {
-  if (rules.drops_blanks)
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+std::string cut_to_8_3(const std::string &name) {
   std::size_t dot = name.find('.');
   std::string base = name.substr(0, std::min<std::size_t>(dot, 8));
   if (dot == std::string::npos || dot + 1 == name.size())
@@ -65,6 +63,10 @@ u16 resolve_path(const Machine &m, const std::string &path, DosPath *p) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
     if (c != '\\' && c != '/') {
+      // DOSBox drops a blank before it looks at the names: "\\ \\" is an
+      // empty name, ". " is ".".
+      if (c == ' ' && rules.drops_blanks)
+        continue;
       if (!path_byte(static_cast<unsigned char>(c)))
         return path_not_found;
       part += upper(c);
@@ -77,10 +79,8 @@ u16 resolve_path(const Machine &m, const std::string &path, DosPath *p) {
     } else if (part.find('.') != part.rfind('.')) {
       // A second dot: no such file in the last name, no such path before.
       return i + 1 == rest.size() ? file_not_found : path_not_found;
-    } else if (std::string name = cut_to_8_3(part, rules); !name.empty()) {
-      p->names.push_back(name);
     } else {
-      return path_not_found; // nothing but blanks
+      p->names.push_back(cut_to_8_3(part));
     }
     part.clear();
   }

@@ -38,7 +38,7 @@ u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
   DosPath p;
   if (u16 error = resolve_path(m, pattern, &p))
     return error;
-  if (device_of(p, m.flavour) != nullptr) {
+  if (device_at(m, p) != nullptr) {
     found->push_back(found_file(p.last().substr(0, p.last().find('.')),
                                 device_attribute, 0, 0, 0));
     return 0;

@@ -7,6 +7,13 @@
 
 namespace sim {
 
+u16 DriveFiles::locate(const DosNames &names, bool *directory) {
+  DriveEntry e;
+  u16 error = look_up(names, &e);
+  *directory = error == 0 && e.directory();
+  return error;
+}
+
 u16 DriveFiles::write(const DosNames &, std::span<const u8>, bool) {
   return dos_error_write_protected;
 }

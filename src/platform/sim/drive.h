@@ -5,8 +5,8 @@
 // below the drive's root, with no drive letter, "." or "..". A folder drive
 // (folder_drive.h) keeps them as files of a host folder; an image drive
 // keeps them in a diskette image. A kind must answer look_up, list and
-// read; one that can be written also overrides write and remove (their
-// defaults answer 19, as a write-protected disk does).
+// read; one that can be written also overrides write, remove and writable
+// (their defaults answer 19 and false, as a write-protected disk does).
 //
 // The services of the machine reach a drive only through drive_files.h,
 // which adds what every kind shares: the free-space limit of the Drive
@@ -52,6 +52,9 @@ public:
   // What names is: 0, 2 (no such file) or 3 (a directory on the way is not
   // there). The root is a directory.
   virtual u16 look_up(const DosNames &names, DriveEntry *entry) = 0;
+  // As look_up, for whether names is there and is a directory, which a kind
+  // may know more cheaply than the rest of the entry.
+  virtual u16 locate(const DosNames &names, bool *directory);
   // Every entry of directory dir, sorted by name, each name once: 0, or 3
   // when dir is no directory.
   virtual u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) = 0;
@@ -77,6 +80,8 @@ public:
   virtual bool host_file(const DosNames &file, std::filesystem::path *path);
   // The host folder of the root, for a folder drive; empty otherwise.
   virtual std::filesystem::path host_folder() const { return {}; }
+  // False for a kind whose every write answers 19.
+  virtual bool writable() const { return false; }
 };
 
 // One drive letter's mapping: its kind and what the machine adds to it.
@@ -97,6 +102,8 @@ struct Drive {
 
   // The host folder of a folder drive; empty for another kind.
   std::filesystem::path folder() const;
+  // A disk that refuses every write with 19, even an open for writing.
+  bool write_protected() const { return files && !files->writable(); }
 };
 
 } // namespace sim

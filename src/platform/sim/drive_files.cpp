@@ -65,6 +65,16 @@ u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry) {
   return kind_of(m, p.drive).look_up(p.names, entry);
 }
 
+const Device *device_at(const Machine &m, const DosPath &p) {
+  const Device *d = device_of(p, m.flavour);
+  bool directory = false;
+  return d && locate(m, p.parent(), &directory) == 0 && directory ? d : nullptr;
+}
+
+u16 locate(const Machine &m, const DosPath &p, bool *directory) {
+  return kind_of(m, p.drive).locate(p.names, directory);
+}
+
 u16 list_directory(const Machine &m, const DosPath &dir,
                    const std::string &pattern,
                    std::vector<DriveEntry> *entries) {
@@ -138,6 +148,11 @@ u16 remove_file(Machine &m, const DosPath &p) {
   if (!error && free && *free)
     **free += e.size;
   return error;
+}
+
+bool write_protected(const Machine &m, char drive) {
+  auto it = m.drives.find(drive);
+  return it != m.drives.end() && it->second.write_protected();
 }
 
 } // namespace sim

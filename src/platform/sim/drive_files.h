@@ -19,6 +19,14 @@ namespace sim {
 // What p names: 0, 2 (no such file) or 3 (no such directory on the way).
 u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry);
 
+// The device p names, as DOS finds one: by the base of its last name, in a
+// directory that is there; none otherwise (a path into a missing directory
+// is then no such path, as a file's would be).
+const Device *device_at(const Machine &m, const DosPath &p);
+
+// Whether p is there (0, 2 or 3) and is a directory.
+u16 locate(const Machine &m, const DosPath &p, bool *directory);
+
 // The entries of directory dir whose names match pattern as DOS matches
 // them (dos_rules.h), sorted by name; a pattern without wildcards is found
 // by one lookup. 0, or 3 when dir is no directory.
@@ -41,5 +49,8 @@ u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
 u16 copy_file(Machine &m, const DosPath &from, const DosPath &to);
 
 u16 remove_file(Machine &m, const DosPath &p);
+
+// Whether drive is mapped to a write-protected disk (Drive::write_protected).
+bool write_protected(const Machine &m, char drive);
 
 } // namespace sim

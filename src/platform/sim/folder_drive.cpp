@@ -151,8 +151,18 @@ Temporary temporary_in(const fs::path &folder, mode_t mode) {
   return t;
 }
 
-// Names an unnamed file name in folder, which must not be there yet.
+// Names an unnamed file name in folder, which must not be there yet: by
+// its descriptor where the host allows that (newer kernels do for a file
+// the process made), else through /proc.
 bool link_as(const Temporary &t, const fs::path &name) {
+  static bool by_descriptor = true;
+  if (by_descriptor) {
+    if (::linkat(t.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+      return true;
+    if (errno != EPERM && errno != ENOENT && errno != EINVAL)
+      return false;
+    by_descriptor = false;
+  }
   std::string self = "/proc/self/fd/" + std::to_string(t.fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
                   AT_SYMLINK_FOLLOW) == 0;
@@ -240,6 +250,12 @@ u16 FolderDrive::look_up(const DosNames &names, DriveEntry *entry) {
     return f.error;
   *entry = entry_of(names.empty() ? "" : names.back(), f.status);
   return 0;
+}
+
+u16 FolderDrive::locate(const DosNames &names, bool *directory) {
+  Found f = find(root_, names);
+  *directory = f.error == 0 && f.status.directory;
+  return f.error;
 }
 
 u16 FolderDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {

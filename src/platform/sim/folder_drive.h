@@ -17,6 +17,7 @@ public:
   explicit FolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
 
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
+  u16 locate(const DosNames &names, bool *directory) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
   u16 read(const DosNames &file, std::vector<u8> *bytes) override;
   u16 write(const DosNames &file, std::span<const u8> bytes,
@@ -26,6 +27,7 @@ public:
   u16 remove(const DosNames &file) override;
   bool host_file(const DosNames &file, std::filesystem::path *path) override;
   std::filesystem::path host_folder() const override { return root_; }
+  bool writable() const override { return true; }
 
   // Called when a write's bytes are all in the temporary file, just before
   // it is renamed over the final name: a test stops the machine there.

@@ -32,7 +32,8 @@ TEST(DosPath, MakesAPathWholeAsDosboxDoes) {
       {"C:\\A.B.C", sim::Flavour::dosbox, 2, nullptr},
       {"C:\\A.B.C\\X", sim::Flavour::dosbox, 3, nullptr},
       {"C:\\A|B", sim::Flavour::dosbox, 3, nullptr},
-      {"C:\\ \\X", sim::Flavour::dosbox, 3, nullptr}, // a name of blanks
+      {"C:\\ \\X", sim::Flavour::dosbox, 0, "C:\\X"}, // blanks go first
+      {"C:\\A\\.. \\X", sim::Flavour::dosbox, 0, "C:\\X"},
       {"Q:\\A.TXT", sim::Flavour::dosbox, 15, nullptr},
       {"Z:\\COMMAND.COM", sim::Flavour::dosbox, 0, "Z:\\COMMAND.COM"},
   };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/sim/dos_rules.h"
@@ -153,6 +154,31 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
   EXPECT_EQ(drive.remove({"SETS", "NEW.TXT"}), 0);
   EXPECT_EQ(drive.look_up({"SETS", "NEW.TXT"}, &e), 2);
   EXPECT_FALSE(fs::exists(root / "Sets" / "NEW.TXT"));
+}
+
+// An ordinary user, too, gets a new file linked in whole, with the
+// permissions a new file has, so that it can read it back.
+TEST_F(HostTree, ANewFileIsWrittenWholeByAnOrdinaryUser) {
+  fs::path shared = root / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As root, become a user with no rights of its own; as anyone else,
+    // stay who it is.
+    if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
+      ::_exit(2);
+    sim::FolderDrive drive(root);
+    std::string bytes = "whole";
+    u16 error = drive.write({"SHARED", "NEW.TXT"}, bytes_of(bytes), false);
+    ::_exit(error == 0 && file_text(shared / "NEW.TXT") == "whole" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(host_names(shared), std::vector<std::string>{"NEW.TXT"});
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // bytes as they were, and a damaged file fails alone.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,28 +145,92 @@ TEST_F(ImageDrive, CopyFindsAndCopiesItsFiles) {
                                                 {"X.TXT", "below"}}));
 }
 
+// The answer of one open, as the table below compares it.
+std::string open_answer(const char *path, u8 mode) {
+  u16 handle = 0;
+  u16 error = dos_open(path, mode, &handle);
+  if (!error)
+    dos_close(handle);
+  return "error " + std::to_string(error);
+}
+
+// Each way the simulated PC writes a disk, aimed at the image: refused as
+// a write-protected disk refuses it, and the image file left byte for byte
+// (and in its time stamp) as it was. D:, a folder, shows the same opens
+// answer as they do for any file the program reads.
 TEST_F(ImageDrive, EveryWriteIsRefusedAndTheImageStaysAsItWas) {
-  struct stat before {};
-  ASSERT_EQ(::stat(image_file.c_str(), &before), 0);
   std::ofstream(dir / "d" / "NEW.TXT") << "new";
   auto path = [this](const char *p) {
     sim::DosPath d;
     EXPECT_EQ(sim::resolve_path(m, p, &d), 0) << p;
     return d;
   };
+  auto error = [](u16 e) { return "error " + std::to_string(e); };
   const u8 some[] = {'x'};
-  EXPECT_EQ(sim::write_file(m, path("B:\\NEW.TXT"), some, false), 19);
-  EXPECT_EQ(sim::write_file(m, path("B:\\README.TXT"), some, true), 19);
-  EXPECT_EQ(sim::copy_file(m, path("D:\\NEW.TXT"), path("B:\\SUB\\NEW.TXT")),
-            19);
-  EXPECT_EQ(sim::remove_file(m, path("B:\\NOTES.TXT")), 19);
-  EXPECT_EQ(copy("COPY D:NEW.TXT B:\\"),
-            "Copy failure : B:\\.\r\n   0 File(s) copied.\r\n");
-  EXPECT_TRUE(disk_image::bytes_of(image_file) == image_bytes);
+  struct Row {
+    const char *what;
+    std::function<std::string()> write;
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"open to write", [] { return open_answer("B:\\README.TXT", 0x01); },
+       "error 19"},
+      {"open to read and write",
+       [] { return open_answer("B:\\SUB\\X.TXT", 0x42); }, "error 19"},
+      {"open to write, no such file",
+       [] { return open_answer("B:\\NONE.TXT", 0x01); }, "error 2"},
+      {"open to read", [] { return open_answer("B:\\README.TXT", 0x40); },
+       "error 0"},
+      {"open a folder's file to write",
+       [] { return open_answer("D:\\NEW.TXT", 0x02); }, "error 5"},
+      {"create",
+       [&] {
+         return error(sim::write_file(m, path("B:\\NEW.TXT"), some, false));
+       },
+       "error 19"},
+      {"replace",
+       [&] {
+         return error(sim::write_file(m, path("B:\\NOTES.TXT"), some, false));
+       },
+       "error 19"},
+      {"append",
+       [&] {
+         return error(sim::write_file(m, path("B:\\README.TXT"), some, true));
+       },
+       "error 19"},
+      {"copy from a folder",
+       [&] {
+         return error(
+             sim::copy_file(m, path("D:\\NEW.TXT"), path("B:\\SUB\\NEW.TXT")));
+       },
+       "error 19"},
+      {"copy within the image",
+       [&] {
+         return error(
+             sim::copy_file(m, path("B:\\NOTES.TXT"), path("B:\\README.TXT")));
+       },
+       "error 19"},
+      {"delete",
+       [&] { return error(sim::remove_file(m, path("B:\\NOTES.TXT"))); },
+       "error 19"},
+      {"COPY onto it", [&] { return copy("COPY D:NEW.TXT B:\\"); },
+       "Copy failure : B:\\.\r\n   0 File(s) copied.\r\n"},
+      {"COPY's output sent to it",
+       [&] { return copy("COPY D:NEW.TXT D:\\OTHER.TXT > B:\\OUT.TXT"); }, ""},
+  };
+  struct stat before {};
+  ASSERT_EQ(::stat(image_file.c_str(), &before), 0);
+  sim::attach(m);
+  for (const Row &r : rows) {
+    EXPECT_EQ(r.write(), r.answer) << r.what;
+    EXPECT_TRUE(disk_image::bytes_of(image_file) == image_bytes) << r.what;
+  }
+  sim::detach();
   struct stat after {};
   ASSERT_EQ(::stat(image_file.c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_TRUE(fs::exists(dir / "d" / "OTHER.TXT")); // the COPY itself ran
 }
 
 // BIG.DAT's FAT entry for its last cluster of the first run made to point
