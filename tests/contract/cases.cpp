@@ -279,8 +279,8 @@ const ContractCase dos_cases[] = {
        answer_hex(a, u32{b[0]} | b[1] | b[2] | b[3]);
        dos_close(nul);
      }},
-    // A device is found by its base name, in any directory; the others are
-    // files not found.
+    // A device is found by its base name, in any directory there; the others
+    // are files not found.
     {"open_devices", "80D3 80D3 8084 2 80A0",
      [](Answer &a) {
        static const char *const names[] = {"CON", "con.txt", "C:\\SUB\\NUL.LST",

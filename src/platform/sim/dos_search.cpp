@@ -30,7 +30,7 @@ FoundFile found_file(const std::string &name, u8 attributes, u16 time, u16 date,
 
 // Every entry the pattern finds, or the DOS error of a search that finds
 // nothing. DOSBox ends a search that names a directory with "\" at once,
-// and finds a device under its base name in any directory.
+// and finds a device under its base name in any directory that is there.
 u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
              std::deque<FoundFile> *found) {
   if (!pattern.empty() && pattern.back() == '\\')
