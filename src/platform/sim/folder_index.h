@@ -3,7 +3,8 @@
 // no valid 8.3 name and symbolic links cannot be seen). A lookup is a hash
 // probe. The index is kept true by the machine's own changes (note_added,
 // note_removed) and read again when the folder's modification time or
-// identity changes; forget_folders drops it all, as every run's start does.
+// identity changes. The index lives as long as the process; forget_folders
+// drops it all, for tests of the index itself.
 #pragma once
 
 #include <cstdint>
