@@ -4,6 +4,8 @@
 // memory; the process's peak resident memory also holds the simulated PC,
 // which keeps the open disk list file's bytes in memory, so the same entries
 // are also walked as 1,000-line diskettes, where that copy stays small.
+// Every entry names the same file, which is on B: and in C:\DEST already, so
+// that the check after each copy finds it restored.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -13,6 +15,17 @@
 namespace {
 
 constexpr u16 enter_key = 0x1C0D;
+
+constexpr char entry_line[] = "F0000001 TXT       100 01-01-90  12:00a\r\n";
+
+std::string same_entry_list(std::int64_t lines) {
+  std::string s = "Backup set of 01-01-90, diskette 1\r\n";
+  s.reserve(s.size() +
+            static_cast<std::size_t>(lines) * (sizeof entry_line - 1));
+  for (std::int64_t i = 0; i < lines; ++i)
+    s += entry_line;
+  return s;
+}
 
 std::string configuration(std::int64_t diskettes) {
   std::string s;
@@ -24,15 +37,20 @@ std::string configuration(std::int64_t diskettes) {
 void walk(benchmark::State &state, std::int64_t diskettes,
           std::int64_t lines_per_diskette) {
   bench::ScratchDir dir;
-  std::string list = bench::disk_list(lines_per_diskette);
+  std::string list = same_entry_list(lines_per_diskette);
   dir.write("LIST.LST", list);
   dir.write("QUILDO.CFG", configuration(diskettes));
+  std::filesystem::create_directories(dir.path / "b");
+  std::filesystem::create_directories(dir.path / "DEST");
+  dir.write("b/F0000001.TXT", std::string(100, 'x'));
+  dir.write("DEST/F0000001.TXT", std::string(100, 'x'));
   bool peak_reset = true;
   std::int64_t peak_kib = 0;
   u16 peak_string_space = 0;
   for (auto _ : state) {
     state.PauseTiming();
     sim::Machine m = bench::quiet_machine_on(dir);
+    m.drives['B'] = dir.path / "b";
     m.tail = " B: C:\\DEST";
     m.keys.assign(static_cast<std::size_t>(diskettes), enter_key);
     peak_reset = bench::reset_peak_resident() && peak_reset;
@@ -41,9 +59,12 @@ void walk(benchmark::State &state, std::int64_t diskettes,
     state.PauseTiming();
     peak_kib = bench::peak_resident_kib();
     peak_string_space = m.peak_string_space;
-    if (m.exit_code != 0 || !m.misuse.empty() || !m.keys.empty())
-      state.SkipWithError("the run did not walk the whole catalogue");
+    bool walked = m.exit_code == 0 && m.misuse.empty() && m.keys.empty();
     state.ResumeTiming();
+    if (!walked) {
+      state.SkipWithError("the run did not walk the whole catalogue");
+      break;
+    }
   }
   std::int64_t entries = diskettes * lines_per_diskette;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -92,16 +92,23 @@ void answer_cell(Answer &a, u8 row, u8 column) {
       a, probe_display_word(0xB800, static_cast<u16>((row * 80 + column) * 2)));
 }
 
+// Starts the program at path with command as its tail.
+u16 exec_command(const char *path, const char *command) {
+  static u8 tail[128];
+  static const u8 blank_fcb[16] = {};
+  u16 n = 0;
+  while (command[n] != 0 && n < 126) {
+    tail[n + 1] = static_cast<u8>(command[n]);
+    ++n;
+  }
+  tail[0] = static_cast<u8>(n);
+  tail[n + 1] = '\r';
+  return dos_load_and_execute(path, tail, blank_fcb, blank_fcb);
+}
+
 // The interpreter copies IN.TXT, so that its run shows in the files.
 u16 exec(const char *path) {
-  static constexpr char command[] = "/C COPY C:\\IN.TXT C:\\EXEC.TXT >NUL";
-  static u8 tail[sizeof command + 1];
-  static const u8 blank_fcb[16] = {};
-  tail[0] = sizeof command - 1;
-  for (u16 i = 0; i < sizeof command - 1; ++i)
-    tail[i + 1] = static_cast<u8>(command[i]);
-  tail[sizeof command] = '\r';
-  return dos_load_and_execute(path, tail, blank_fcb, blank_fcb);
+  return exec_command(path, "/C COPY C:\\IN.TXT C:\\EXEC.TXT >NUL");
 }
 
 void type(u16 key) { probe_type_key(key); }
@@ -195,6 +202,46 @@ const ContractCase dos_cases[] = {
          answer_hex(a, error);
        }
      }},
+    // A device is found in a directory that is there; patterns, names DOS
+    // cannot hold and a file taken for a directory are not found.
+    {"open_odd_paths", "3 2 2 3 5 0 0 0 3 3",
+     [](Answer &a) {
+       static const char *const paths[] = {
+           "C:\\NOSUCH\\NUL",   "C:\\*.TXT",    "C:\\IN+.TXT",  "C:\\A|B",
+           "C:\\SUB\\",         "c:in.txt",     "C:SUB\\X.TXT", "C:\\IN.TXT\\",
+           "C:\\SUB\\X.TXT\\Y", "C:\\S*\\X.TXT"};
+       for (const char *path : paths) {
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
+    {"open_long_typed_paths", "0 0 3 3",
+     [](Answer &a) {
+       // "\\SUB\\.." repeated, then "\\IN.TXT": C:\\IN.TXT, typed in 78 to
+       // 81 characters after the drive; DOS refuses 80 and more.
+       static char path[100];
+       for (unsigned extra = 1; extra <= 4; ++extra) {
+         unsigned n = 0;
+         path[n++] = 'C';
+         path[n++] = ':';
+         for (unsigned k = 0; k < 10; ++k)
+           for (const char *p = "\\SUB\\.."; *p != 0; ++p)
+             path[n++] = *p;
+         for (unsigned k = 0; k < extra; ++k)
+           path[n++] = '\\';
+         for (const char *p = "\\IN.TXT"; *p != 0; ++p)
+           path[n++] = *p;
+         path[n] = 0;
+         u16 h = 0;
+         u16 error = dos_open(path, 0x40, &h);
+         if (error == 0)
+           dos_close(h);
+         answer_hex(a, error);
+       }
+     }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
      [](Answer &a) { answer_file(a, "sub\\x.txt"); }},
     // One handle is the report's, which PROBE.COM keeps open.
@@ -263,8 +310,8 @@ const ContractCase dos_cases[] = {
        answer_hex(a, u32{b[0]} | b[1] | b[2] | b[3]);
        dos_close(nul);
      }},
-    // A device is found by its base name, in any directory; the others are
-    // files not found.
+    // A device is found by its base name, in any directory there; the others
+    // are files not found.
     {"open_devices", "80D3 80D3 8084 2 80A0",
      [](Answer &a) {
        static const char *const names[] = {"CON", "con.txt", "C:\\SUB\\NUL.LST",
@@ -403,6 +450,22 @@ const ContractCase dos_cases[] = {
      }},
     {"interpreter_copied_file", "0 0 3 [ABC]",
      [](Answer &a) { answer_file(a, "C:\\EXEC.TXT"); }},
+    // The interpreter's redirections: a name's final colon dropped, a
+    // quoted source, a pipe that ends the command.
+    {"interpreter_redirections",
+     "0 0 0 8 [ IN.TXT] 0 0 0 3 [ABC] 0 0 0 8 [ IN.TXT]",
+     [](Answer &a) {
+       static const char *const commands[] = {
+           "/C COPY C:\\IN.TXT C:\\R1.TXT >C:\\OUT1.TXT:",
+           "/C COPY \"C:\\IN.TXT\" C:\\R2.TXT >C:\\OUT2.TXT",
+           "/C COPY C:\\IN.TXT C:\\R3.TXT >C:\\OUT3.TXT | REM"};
+       static const char *const files[] = {"C:\\OUT1.TXT", "C:\\R2.TXT",
+                                           "C:\\OUT3.TXT"};
+       for (u16 i = 0; i < 3; ++i) {
+         answer_hex(a, exec_command("Z:\\COMMAND.COM", commands[i]));
+         answer_file(a, files[i]);
+       }
+     }},
     {"run_missing_program", "2",
      [](Answer &a) { answer_hex(a, exec("C:\\NOSUCH.COM")); }},
     {"run_program_in_missing_directory", "2",

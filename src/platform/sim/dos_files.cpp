@@ -155,7 +155,7 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   if (error == dos_error_invalid_drive)
     error = dos_error_path_not_found;
   if (!error) {
-    if (const Device *d = device_of(p, m.flavour)) {
+    if (const Device *d = device_at(m, p)) {
       h.kind = d->kind == Device::nul       ? Handle::nul
                : d->kind == Device::console ? Handle::console
                                             : Handle::device;

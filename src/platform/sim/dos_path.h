@@ -27,8 +27,8 @@ struct DosPath {
 // from the current drive and directory.
 u16 resolve_path(const Machine &m, const std::string &path, DosPath *p);
 
-// The device a resolved path names (by its last name, in any directory),
-// or none.
+// The device whose name the last name of a resolved path holds, or none;
+// whether its directory is there is drive_files.h's device_at.
 const Device *device_of(const DosPath &p, Flavour flavour);
 
 // True when drive is there: mapped, or one of the machine's built-in ones.

@@ -54,7 +54,7 @@ bool path_byte(unsigned char c);
 // 8.3 name, else empty (the file cannot be seen).
 std::string dos_name_of_host(const std::string &host_name);
 
-// The character devices DOS finds by name in any directory.
+// The character devices DOS finds by name in any directory that is there.
 struct Device {
   const char *name;
   u16 info; // the device information word

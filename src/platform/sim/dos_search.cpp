@@ -30,7 +30,7 @@ FoundFile found_file(const std::string &name, u8 attributes, u16 time, u16 date,
 
 // Every entry the pattern finds, or the DOS error of a search that finds
 // nothing. DOSBox ends a search that names a directory with "\" at once,
-// and finds a device under its base name in any directory.
+// and finds a device under its base name in any directory that is there.
 u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
              std::deque<FoundFile> *found) {
   if (!pattern.empty() && pattern.back() == '\\')
@@ -38,7 +38,7 @@ u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
   DosPath p;
   if (u16 error = resolve_path(m, pattern, &p))
     return error;
-  if (device_of(p, m.flavour) != nullptr) {
+  if (device_at(m, p) != nullptr) {
     found->push_back(found_file(p.last().substr(0, p.last().find('.')),
                                 device_attribute, 0, 0, 0));
     return 0;

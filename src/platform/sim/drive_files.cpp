@@ -65,6 +65,12 @@ u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry) {
   return kind_of(m, p.drive).look_up(p.names, entry);
 }
 
+const Device *device_at(const Machine &m, const DosPath &p) {
+  const Device *d = device_of(p, m.flavour);
+  bool directory = false;
+  return d && locate(m, p.parent(), &directory) == 0 && directory ? d : nullptr;
+}
+
 u16 locate(const Machine &m, const DosPath &p, bool *directory) {
   return kind_of(m, p.drive).locate(p.names, directory);
 }

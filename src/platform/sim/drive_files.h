@@ -19,6 +19,11 @@ namespace sim {
 // What p names: 0, 2 (no such file) or 3 (no such directory on the way).
 u16 look_up(const Machine &m, const DosPath &p, DriveEntry *entry);
 
+// The device p names, as DOS finds one: by the base of its last name, in a
+// directory that is there; none otherwise (a path into a missing directory
+// is then no such path, as a file's would be).
+const Device *device_at(const Machine &m, const DosPath &p);
+
 // Whether p is there (0, 2 or 3) and is a directory.
 u16 locate(const Machine &m, const DosPath &p, bool *directory);
 

@@ -40,7 +40,7 @@ void deliver(Machine &m, const CommandLine &out, const std::string &bytes) {
   }
   if (resolve_path(m, out.output, &p) != 0)
     return;
-  const Device *device = device_of(p, m.flavour);
+  const Device *device = device_at(m, p);
   if (device && device->kind == Device::console)
     write_console(m, bytes);
   else if (!device)

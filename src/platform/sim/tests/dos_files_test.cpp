@@ -37,7 +37,8 @@ TEST_F(Drive, OpenAnswersAsDosDoes) {
   };
   constexpr Row rows[] = {
       {"C:\\QUILDO.CFG", 0, 0x0002},
-      {"C:\\SETS\\NUL.LST", 0, 0x8084}, // a device in any directory
+      {"C:\\SETS\\NUL.LST", 0, 0x8084}, // a device in a directory
+      {"C:\\NOPE\\NUL", 3, 0},          // that is there
       {"C:\\NUL", 0, 0x8084},
       {"C:\\con.txt", 0, 0x80D3},
       {"C:\\SETS", 5, 0},
