@@ -189,6 +189,18 @@ def run_quildo(pane, command):
     return stty, pane.run(command)
 
 
+def answer_both_prompts(pane, before):
+    """Enter at DISK1's prompt, Space at DISK2's: the sample run's screen,
+    and exit status 0."""
+    pane.keys("Enter")
+    fail_on_usage_text(pane.wait_for(
+        lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
+    pane.keys("Space")
+    lines = pane.wait_done(before)
+    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
+    expect(pane.status(), 0, "exit status")
+
+
 # --- the cases ---------------------------------------------------------------
 
 def case_usage_text(quildo, probe):
@@ -215,13 +227,7 @@ def case_sample_run(quildo, probe):
     if not re.match(r"^(\x1b\[[0-9;]*m)*\x1b\[(93|1;33|33;1)m", first) or \
             not re.search(r"\x1b\[(97|1;37|37;1)m(\x1b\[[0-9;]*m)*<ESC>", s):
         raise Failure("the prompt is not yellow and bright white:\n%r" % s)
-    pane.keys("Enter")
-    fail_on_usage_text(pane.wait_for(
-        lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
-    pane.keys("Space")
-    lines = pane.wait_done(before)
-    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
-    expect(pane.status(), 0, "exit status")
+    answer_both_prompts(pane, before)
     check_given_back(pane, stty)
     return pane
 
@@ -514,13 +520,7 @@ def case_images_run(quildo, probe):
                               "%s B: D:\\\\FILES" % (pane.root, pane.root,
                                                      quildo))
     pane.wait_text("Insert DISK1")
-    pane.keys("Enter")
-    fail_on_usage_text(pane.wait_for(
-        lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
-    pane.keys("Space")
-    lines = pane.wait_done(before)
-    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
-    expect(pane.status(), 0, "exit status")
+    answer_both_prompts(pane, before)
     restored = os.path.join(pane.root, "FILES")
     expect({f: read_bytes(os.path.join(restored, f)) for f in originals},
            originals, "the files restored")
