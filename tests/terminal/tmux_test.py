@@ -9,6 +9,7 @@ Every wait polls the pane until what it waits for shows, within a bound; a
 case never sleeps for a fixed time to be right. A case that does not see
 what it waits for fails; none is ever skipped.
 """
+import hashlib
 import os
 import re
 import shutil
@@ -188,6 +189,18 @@ def run_quildo(pane, command):
     return stty, pane.run(command)
 
 
+def answer_both_prompts(pane, before):
+    """Enter at DISK1's prompt, Space at DISK2's: the sample run's screen,
+    and exit status 0."""
+    pane.keys("Enter")
+    fail_on_usage_text(pane.wait_for(
+        lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
+    pane.keys("Space")
+    lines = pane.wait_done(before)
+    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
+    expect(pane.status(), 0, "exit status")
+
+
 # --- the cases ---------------------------------------------------------------
 
 def case_usage_text(quildo, probe):
@@ -214,13 +227,7 @@ def case_sample_run(quildo, probe):
     if not re.match(r"^(\x1b\[[0-9;]*m)*\x1b\[(93|1;33|33;1)m", first) or \
             not re.search(r"\x1b\[(97|1;37|37;1)m(\x1b\[[0-9;]*m)*<ESC>", s):
         raise Failure("the prompt is not yellow and bright white:\n%r" % s)
-    pane.keys("Enter")
-    fail_on_usage_text(pane.wait_for(
-        lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
-    pane.keys("Space")
-    lines = pane.wait_done(before)
-    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
-    expect(pane.status(), 0, "exit status")
+    answer_both_prompts(pane, before)
     check_given_back(pane, stty)
     return pane
 
@@ -488,6 +495,50 @@ def case_ctrl_c(quildo, probe):
     return pane
 
 
+
+def case_images_run(quildo, probe):
+    """The sample set from two diskette images that QUILDO_DISKS_B lists
+    second disk first: each prompt gets the image of its label's file name,
+    a key answers each, and the images stay as they were. B:'s folder is
+    taken away, so every file restored came out of an image."""
+    pane = Pane()
+    folder = os.path.join(pane.root, "b")
+    disks = {"disk1.img": ["README.TXT", "LETTER.TXT"],
+             "disk2.img": ["BUDGET.CSV"]}
+    for image, files in disks.items():
+        path = os.path.join(pane.root, image)
+        subprocess.run(["mformat", "-C", "-i", path, "-f", "360", "::"],
+                       check=True, capture_output=True)
+        subprocess.run(["mcopy", "-i", path] +
+                       [os.path.join(folder, f) for f in files] + ["::"],
+                       check=True, capture_output=True)
+    sums = {i: sha256_of(os.path.join(pane.root, i)) for i in disks}
+    originals = {f: read_bytes(os.path.join(folder, f))
+                 for files in disks.values() for f in files}
+    shutil.rmtree(folder)
+    stty, before = run_quildo(pane, "QUILDO_DISKS_B=%s/disk2.img:%s/disk1.img "
+                              "%s B: D:\\\\FILES" % (pane.root, pane.root,
+                                                     quildo))
+    pane.wait_text("Insert DISK1")
+    answer_both_prompts(pane, before)
+    restored = os.path.join(pane.root, "FILES")
+    expect({f: read_bytes(os.path.join(restored, f)) for f in originals},
+           originals, "the files restored")
+    expect({i: sha256_of(os.path.join(pane.root, i)) for i in disks}, sums,
+           "the images' bytes")
+    check_given_back(pane, stty)
+    return pane
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def sha256_of(path):
+    return hashlib.sha256(read_bytes(path)).hexdigest()
+
+
 # The presses that the PC's key table at a disk prompt discards (the first
 # five) or takes, as tmux names them, with the BIOS key of each.
 MODIFIED_KEYS = [("C-Up", "8DE0"), ("C-Down", "91E0"), ("M-Left", "9B00"),
@@ -598,6 +649,7 @@ CASES = {
     "output_to_file": case_output_to_file,
     "input_from_pipe": case_input_from_pipe,
     "not_restored": case_not_restored,
+    "images_run": case_images_run,
     "terminal_too_small": case_terminal_too_small,
     "terminal_of_24_rows": case_terminal_of_24_rows,
     "cursor_row_in_view": case_cursor_row_in_view,

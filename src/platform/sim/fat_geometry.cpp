@@ -39,10 +39,10 @@ constexpr Dos1Format dos1_formats[] = {
     {368640, 0xFD, 2, 112, 2},
 };
 
-bool dos1_geometry(std::span<const u8> b, FatGeometry *g) {
+bool dos1_geometry(std::span<const u8> b, u64 image_size, FatGeometry *g) {
   for (const Dos1Format &f : dos1_formats) {
-    if (b.size() != f.size || b[512] != f.media || b[513] != 0xFF ||
-        b[514] != 0xFF)
+    if (image_size != f.size || b.size() < 515 || b[512] != f.media ||
+        b[513] != 0xFF || b[514] != 0xFF)
       continue;
     *g = {512,
           f.cluster_sectors,
@@ -97,7 +97,7 @@ std::string bpb_geometry(std::span<const u8> b, FatGeometry *g) {
 
 // The derived fields, and what the image's size and the FAT's size must
 // hold for them.
-std::string layout_fault(std::span<const u8> b, FatGeometry *g) {
+std::string layout_fault(u64 image_size, FatGeometry *g) {
   g->root_sector = g->reserved_sectors + g->fat_count * g->fat_sectors;
   u32 root_sectors =
       (g->root_entries * 32 + g->sector_size - 1) / g->sector_size;
@@ -118,27 +118,28 @@ std::string layout_fault(std::span<const u8> b, FatGeometry *g) {
            " sectors cannot hold " + std::to_string(g->cluster_count) +
            " clusters";
   u64 size = u64{g->total_sectors} * g->sector_size;
-  if (b.size() < size)
-    return "truncated: " + std::to_string(b.size()) +
+  if (image_size < size)
+    return "truncated: " + std::to_string(image_size) +
            " bytes, the boot sector gives " + std::to_string(size);
-  if (b.size() > size)
-    return "the size, " + std::to_string(b.size()) +
+  if (image_size > size)
+    return "the size, " + std::to_string(image_size) +
            " bytes, does not match the boot sector's " + std::to_string(size);
   return "";
 }
 
 } // namespace
 
-std::string fat_geometry_of(std::span<const u8> b, FatGeometry *g) {
+std::string fat_geometry_of(std::span<const u8> start, u64 image_size,
+                            FatGeometry *g) {
   *g = {};
-  if (b.size() < 512)
-    return "truncated: " + std::to_string(b.size()) +
+  if (start.size() < 512)
+    return "truncated: " + std::to_string(image_size) +
            " bytes, less than a boot sector";
-  std::string fault = bpb_geometry(b, g);
+  std::string fault = bpb_geometry(start, g);
   if (fault.empty())
-    fault = layout_fault(b, g);
-  if (!fault.empty() && dos1_geometry(b, g))
-    fault = layout_fault(b, g);
+    fault = layout_fault(image_size, g);
+  if (!fault.empty() && dos1_geometry(start, image_size, g))
+    fault = layout_fault(image_size, g);
   return fault;
 }
 

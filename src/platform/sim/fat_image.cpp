@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,12 +88,33 @@ bool read_slots(std::span<const u8> stretch, FatDirectory *d,
   return true;
 }
 
-std::span<const u8> cluster_bytes(const FatImage &image, u32 cluster) {
-  const FatGeometry &g = image.geometry;
-  std::size_t at = (std::size_t{g.data_sector} +
-                    std::size_t{cluster - 2} * g.cluster_sectors) *
-                   g.sector_size;
-  return image.bytes.subspan(at, g.cluster_size());
+std::uint64_t cluster_at(const FatGeometry &g, u32 cluster) {
+  return (std::uint64_t{g.data_sector} +
+          std::uint64_t{cluster - 2} * g.cluster_sectors) *
+         g.sector_size;
+}
+
+// n bytes of the image from byte at; false when they are not all there (a
+// file that shrank after it was opened).
+bool read_image(const FatImage &image, std::uint64_t at, u8 *into,
+                std::size_t n) {
+  if (image.file < 0) {
+    if (at > image.bytes.size() || n > image.bytes.size() - at)
+      return false;
+    std::memcpy(into, image.bytes.data() + at, n);
+    return true;
+  }
+  while (n > 0) {
+    ssize_t got = ::pread(image.file, into, n, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    into += got;
+    at += static_cast<std::uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 const FatDirectory &subdirectory(FatImage &image, u32 start) {
@@ -102,13 +123,16 @@ const FatDirectory &subdirectory(FatImage &image, u32 start) {
   if (!fresh)
     return d;
   std::vector<u32> chain;
-  if (!fat_chain_of(image, start, &chain)) {
-    d.error = fat_read_fault;
-    return d;
-  }
-  for (u32 c : chain)
-    if (!read_slots(cluster_bytes(image, c), &d, nullptr))
+  std::vector<u8> cluster(image.geometry.cluster_size());
+  bool whole = fat_chain_of(image, start, &chain);
+  for (std::size_t i = 0; whole && i < chain.size(); ++i) {
+    whole = read_image(image, cluster_at(image.geometry, chain[i]),
+                       cluster.data(), cluster.size());
+    if (whole && !read_slots(cluster, &d, nullptr))
       break;
+  }
+  if (!whole)
+    d = {fat_read_fault, {}};
   return d;
 }
 
@@ -120,54 +144,73 @@ const FatEntry *entry_named(const FatDirectory &d, const std::string &name) {
   return nullptr;
 }
 
-struct Mapping {
-  void *p = nullptr;
-  std::size_t size = 0;
-  ~Mapping() {
-    if (p)
-      ::munmap(p, size);
+// The image file, open while an image loaded from it lives, and the bytes
+// before its data area.
+struct OpenFile {
+  int fd = -1;
+  std::vector<u8> start;
+  ~OpenFile() {
+    if (fd >= 0)
+      ::close(fd);
   }
 };
+
+// What the image keeps in memory, from start: the bytes before the data
+// area.
+void load_tables(std::span<const u8> start, FatImage *image) {
+  const FatGeometry &g = image->geometry;
+  image->fat = fat_of(start, g);
+  std::size_t root_at = std::size_t{g.root_sector} * g.sector_size;
+  read_slots(start.subspan(root_at, std::size_t{g.root_entries} * 32),
+             &image->root, &image->label);
+}
 
 } // namespace
 
 std::string load_fat_image(std::shared_ptr<const void> owner,
                            std::span<const u8> bytes, FatImage *image) {
   *image = {};
-  std::string fault = fat_geometry_of(bytes, &image->geometry);
+  std::string fault = fat_geometry_of(bytes, bytes.size(), &image->geometry);
   if (!fault.empty())
     return fault;
   image->owner = std::move(owner);
   image->bytes = bytes;
-  const FatGeometry &g = image->geometry;
-  image->fat = fat_of(bytes, g);
-  std::size_t root_at = std::size_t{g.root_sector} * g.sector_size;
-  read_slots(bytes.subspan(root_at, std::size_t{g.root_entries} * 32),
-             &image->root, &image->label);
+  load_tables(bytes, image);
   return "";
 }
 
 std::string open_fat_image(const std::filesystem::path &path, FatImage *image) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  *image = {};
+  auto file = std::make_shared<OpenFile>();
+  file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file->fd < 0)
     return std::strerror(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode))
     return "not a regular file";
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  image->file = file->fd;
+  // First the boot sector (and a DOS 1 diskette's first FAT bytes), then
+  // all that comes before the data area.
+  std::vector<u8> &start = file->start;
+  start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
+  std::string fault = read_image(*image, 0, start.data(), start.size())
+                          ? fat_geometry_of(start, size, &image->geometry)
+                          : "cannot be read";
+  if (fault.empty()) {
+    start.resize(std::size_t{image->geometry.data_sector} *
+                 image->geometry.sector_size);
+    if (!read_image(*image, 0, start.data(), start.size()))
+      fault = "cannot be read";
   }
-  auto mapping = std::make_shared<Mapping>();
-  mapping->size = static_cast<std::size_t>(st.st_size);
-  if (mapping->size) {
-    void *p = ::mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
-    mapping->p = p == MAP_FAILED ? nullptr : p;
+  if (!fault.empty()) {
+    *image = {};
+    return fault;
   }
-  int error = errno;
-  ::close(fd);
-  if (mapping->size && !mapping->p)
-    return std::strerror(error);
-  std::span<const u8> bytes(static_cast<const u8 *>(mapping->p), mapping->size);
-  return load_fat_image(std::move(mapping), bytes, image);
+  image->bytes = start;
+  image->owner = std::move(file);
+  load_tables(image->bytes, image);
+  return "";
 }
 
 bool fat_chain_of(const FatImage &image, u32 start, std::vector<u32> *chain) {
@@ -184,7 +227,6 @@ bool fat_chain_of(const FatImage &image, u32 start, std::vector<u32> *chain) {
   }
   return false;
 }
-
 const FatDirectory *
 find_fat_directory(FatImage &image, const std::vector<std::string> &components,
                    u16 *error) {
@@ -227,15 +269,20 @@ u16 read_fat_file(const FatImage &image, const FatEntry &entry,
   if (!fat_chain_of(image, entry.start_cluster, &chain) ||
       std::uint64_t{chain.size()} * cluster_size < entry.size)
     return fat_read_fault;
-  bytes->reserve(entry.size);
-  for (u32 c : chain) {
-    std::span<const u8> part = cluster_bytes(image, c);
-    std::size_t n =
-        std::min<std::size_t>(part.size(), entry.size - bytes->size());
-    bytes->insert(bytes->end(), part.begin(),
-                  part.begin() + static_cast<std::ptrdiff_t>(n));
-    if (bytes->size() == entry.size)
-      break;
+  bytes->resize(entry.size);
+  // One read for each run of clusters that follow one another on the disk.
+  std::size_t done = 0;
+  for (std::size_t i = 0, run = 1; done < entry.size; i += run, run = 1) {
+    while (i + run < chain.size() && chain[i + run] == chain[i] + run)
+      ++run;
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::uint64_t{run} * cluster_size, entry.size - done));
+    if (!read_image(image, cluster_at(image.geometry, chain[i]),
+                    bytes->data() + done, n)) {
+      bytes->clear();
+      return fat_read_fault;
+    }
+    done += n;
   }
   return 0;
 }

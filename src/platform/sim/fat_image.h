@@ -1,16 +1,20 @@
 // A diskette image as a read-only DOS disk: a raw FAT12 or FAT16 volume
 // without a partition table (every floppy format from 160 KB to 2.88 MB,
-// the DOS 1 formats that carry no BPB, FAT16 superfloppies). The file is
-// mapped once; the FAT is decoded once and each directory read once, so a
-// lookup or a read costs no system call.
+// the DOS 1 formats that carry no BPB, FAT16 superfloppies). What comes
+// before the data area (boot sector, FATs, root directory) is read once,
+// the FAT decoded once and each subdirectory read once; a file's bytes are
+// read from the image file when it is read, one read for each run of
+// clusters that lie one after the other.
 //
 // Damage inside a valid image stays with the file it touches: a chain that
 // loops, leaves the disk or runs into a free, reserved or bad cluster, a
 // start cluster outside the disk, or a size beyond the chain makes that
-// file (or directory) answer fat_read_fault. Nothing is read outside the
-// mapped bytes.
+// file (or directory) answer fat_read_fault. So does an image file that
+// shrank after it was opened, for what now lies past its end. Nothing is
+// read outside the image.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,9 +50,11 @@ struct FatGeometry {
   u32 last_cluster() const { return cluster_count + 1; }
 };
 
-// The geometry of the volume in bytes, or why they are not one: empty when
-// they are. The bytes must be the whole image file.
-std::string fat_geometry_of(std::span<const u8> bytes, FatGeometry *g);
+// The geometry of the volume of an image of image_size bytes that start
+// with start (at least its first 515 bytes, or all of a smaller image), or
+// why they are not one: empty when they are.
+std::string fat_geometry_of(std::span<const u8> start, std::uint64_t image_size,
+                            FatGeometry *g);
 
 // A directory entry as DOS lists it.
 struct FatEntry {
@@ -66,8 +72,11 @@ struct FatDirectory {
 };
 
 struct FatImage {
-  std::shared_ptr<const void> owner; // keeps bytes valid
+  std::shared_ptr<const void> owner; // keeps bytes valid and file open
+  // Loaded from bytes: the whole image. Opened from a file: the bytes
+  // before the data area, the rest read from file.
   std::span<const u8> bytes;
+  int file = -1;
   FatGeometry geometry;
   std::vector<u16> fat; // entry n for cluster n, 0 .. last_cluster
   std::string label;    // the root's volume label, trailing blanks dropped
@@ -80,7 +89,8 @@ struct FatImage {
 // fat_geometry_of says it, or empty.
 std::string load_fat_image(std::shared_ptr<const void> owner,
                            std::span<const u8> bytes, FatImage *image);
-// Maps the image file at path, read-only, and loads it; the fault, or empty.
+// Opens the image file at path, read-only, and loads it; the fault, or
+// empty.
 std::string open_fat_image(const std::filesystem::path &path, FatImage *image);
 
 // The clusters of the chain that starts at start, in order, or false when
