@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/sim/state.h"
 
@@ -41,6 +42,8 @@ Machine &machine() {
   return *attached;
 }
 
+Machine &machine_for_byte_reads() { return attached ? *attached : machine(); }
+
 void attach(Machine &m) {
   attached = &m;
   m.call_counts.clear();
@@ -57,11 +60,20 @@ void detach() { attached = nullptr; }
 
 u16 injected_fault(const char *kind) {
   Machine &m = machine();
-  int n = ++m.call_counts[kind];
+  // Found without making a string: every service counts its call here.
+  auto it = m.call_counts.find(std::string_view(kind));
+  if (it == m.call_counts.end())
+    it = m.call_counts.emplace(kind, 0).first;
+  int n = ++it->second;
   for (const Machine::Fault &f : m.faults)
     if (f.call == kind && f.nth == n)
       return f.error;
   return 0;
+}
+
+bool call_wanted() {
+  const Machine &m = machine();
+  return m.calls.size() < m.call_log_limit || m.watch;
 }
 
 void log_call(const std::string &line) {

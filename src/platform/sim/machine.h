@@ -209,7 +209,7 @@ struct Machine {
   // The directory searches under way, by the transfer area each fills in:
   // the entries still to come, in the order DOS gives them.
   std::map<const FoundFile *, std::deque<FoundFile>> searches;
-  std::map<std::string, int> call_counts;
+  std::map<std::string, int, std::less<>> call_counts;
   long empty_polls = 0;
   ProgramSegmentPrefix psp{};        // the tail filled in from tail
   std::vector<u8> environment_block; // built from environment at the start

@@ -10,11 +10,18 @@ namespace sim {
 
 // The attached machine; a loud stop when there is none.
 Machine &machine();
+// The same without the sampling of the string space, for a service that the
+// program calls once a byte, many times in a row, with its texts as they
+// were: the next other service samples them.
+Machine &machine_for_byte_reads();
 
 // Counts a call of kind and answers the injected error for it, or 0.
 u16 injected_fault(const char *kind);
 
 void log_call(const std::string &line);
+// Whether a line given to log_call now would be kept or watched: past the
+// log's limit and with no watch, a service need not even make it.
+bool call_wanted();
 // The answer of a call that names a path: error, kept as the machine's last
 // refusal when it is one.
 u16 answer(const char *call, const std::string &path, u16 error);
