@@ -189,9 +189,4 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
 
 const u8 *command_tail() { return machine().psp.tail; }
 
-u8 environment_byte(u16 i) {
-  const std::vector<u8> &block = machine_for_byte_reads().environment_block;
-  return i < block.size() ? block[i] : 0;
-}
-
 u16 stack_room() { return machine().stack_room; }

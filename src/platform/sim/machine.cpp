@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/sim/state.h"
 
@@ -42,8 +41,6 @@ Machine &machine() {
   return *attached;
 }
 
-Machine &machine_for_byte_reads() { return attached ? *attached : machine(); }
-
 void attach(Machine &m) {
   attached = &m;
   m.call_counts.clear();
@@ -60,11 +57,7 @@ void detach() { attached = nullptr; }
 
 u16 injected_fault(const char *kind) {
   Machine &m = machine();
-  // Found without making a string: every service counts its call here.
-  auto it = m.call_counts.find(std::string_view(kind));
-  if (it == m.call_counts.end())
-    it = m.call_counts.emplace(kind, 0).first;
-  int n = ++it->second;
+  int n = ++m.call_counts[kind];
   for (const Machine::Fault &f : m.faults)
     if (f.call == kind && f.nth == n)
       return f.error;
@@ -140,6 +133,16 @@ void run(Machine &m, Program program) {
 }
 
 } // namespace sim
+
+// The program reads the environment a byte a call, the whole block before
+// every start of the interpreter: the byte is taken here, beside the
+// attached machine, without the sampling of the string space, which the
+// reading leaves as it was and the next other service samples anyway.
+u8 environment_byte(u16 i) {
+  const std::vector<u8> &block =
+      (sim::attached ? *sim::attached : sim::machine()).environment_block;
+  return i < block.size() ? block[i] : 0;
+}
 
 void dos_exit(u8 code) {
   sim::log_call("exit " + std::to_string(code));

@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/dos_records.h"
@@ -209,7 +211,8 @@ struct Machine {
   // The directory searches under way, by the transfer area each fills in:
   // the entries still to come, in the order DOS gives them.
   std::map<const FoundFile *, std::deque<FoundFile>> searches;
-  std::map<std::string, int, std::less<>> call_counts;
+  // By the kind's name as the service spells it, a literal.
+  std::unordered_map<std::string_view, int> call_counts;
   long empty_polls = 0;
   ProgramSegmentPrefix psp{};        // the tail filled in from tail
   std::vector<u8> environment_block; // built from environment at the start

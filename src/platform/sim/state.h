@@ -10,12 +10,9 @@ namespace sim {
 
 // The attached machine; a loud stop when there is none.
 Machine &machine();
-// The same without the sampling of the string space, for a service that the
-// program calls once a byte, many times in a row, with its texts as they
-// were: the next other service samples them.
-Machine &machine_for_byte_reads();
 
-// Counts a call of kind and answers the injected error for it, or 0.
+// Counts a call of kind and answers the injected error for it, or 0. Every
+// service calls it, so the count is kept by the literal it names.
 u16 injected_fault(const char *kind);
 
 void log_call(const std::string &line);

@@ -157,6 +157,31 @@ TEST_F(Drive, FaultsHitTheNthCallAndOpenFilesAreRecordedAtTheEnd) {
   EXPECT_EQ(run_m.calls[1], "open C:\\QUILDO.CFG 40 -> error 4");
 }
 
+// Each kind of call counts its own calls: a fault waits for the nth call
+// of its kind, however many calls of other kinds come between.
+TEST_F(Drive, EachKindOfCallCountsItsOwnCalls) {
+  m.faults = {{"open", 3, 4}, {"close", 2, 6}, {"get_device_info", 1, 5}};
+  sim::attach(m);
+  struct Row {
+    const char *call;
+    u16 error;
+  };
+  constexpr Row rows[] = {
+      {"open", 0}, {"close", 0}, {"open", 0},  {"info", 5}, {"close", 6},
+      {"info", 0}, {"open", 4},  {"close", 0}, {"open", 0}, {"close", 0},
+  };
+  u16 h = 0, info = 0;
+  int n = 0;
+  for (const Row &r : rows) {
+    std::string call = r.call;
+    u16 error = call == "open"   ? dos_open("C:\\QUILDO.CFG", 0x40, &h)
+                : call == "info" ? dos_get_device_info(1, &info)
+                                 : dos_close(h);
+    EXPECT_EQ(error, r.error) << "call " << n << ": " << r.call;
+    ++n;
+  }
+}
+
 // The log keeps its first lines up to its limit; a watch sees every call,
 // past the limit too, each line as the log would have kept it.
 TEST_F(Drive, TheCallLogStopsAtItsLimitAndTheWatchSeesEveryCall) {
