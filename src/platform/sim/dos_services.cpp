@@ -175,7 +175,10 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
   e.cursor_type = m.display.cursor_type;
   e.cursor_row = m.display.cursor_row[m.display.page];
   e.cursor_column = m.display.cursor_column[m.display.page];
-  m.execs.push_back(e);
+  if (m.execs.size() < m.exec_log_limit || m.execs.empty())
+    m.execs.push_back(e);
+  else
+    m.execs.back() = e;
   u16 error = injected_fault("exec");
   if (!error)
     error = m.interpreter ? m.interpreter(e.path, e.tail, m)

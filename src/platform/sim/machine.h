@@ -168,7 +168,11 @@ struct Machine {
   bool critical_errors_taken = false;
   u32 bells = 0; // every bell the run sounded: a terminal beeps when it moves
   std::vector<u8> console_output; // bytes DOS wrote to the console device
+  // Every start of a program, up to exec_log_limit; past it the last record
+  // is overwritten, so that execs.back() is always the latest start and a
+  // restore of a million files does not keep a million records.
   std::vector<Exec> execs;
+  std::size_t exec_log_limit = 20000;
   std::vector<std::string> left_open; // files still open at the end
   // Set when the program waited for a key that can never come; the run then
   // ends as if with exit code 255.

@@ -228,6 +228,21 @@ TEST_F(Drive, TheCallLogStopsAtItsLimitAndTheWatchSeesEveryCall) {
   }
 }
 
+// Past its limit the record of starts keeps its size; its last record is
+// always the latest start, which a test's interpreter reads the FCBs from.
+TEST_F(Drive, TheRecordOfStartsStopsGrowingAtItsLimit) {
+  m.exec_log_limit = 2;
+  u8 fcb[16] = {};
+  for (char n = '1'; n <= '5'; ++n) {
+    const u8 tail[] = {2, ' ', static_cast<u8>(n), '\r'};
+    dos_load_and_execute("Z:\\NONE.COM", tail, fcb, fcb);
+    ASSERT_FALSE(m.execs.empty());
+    EXPECT_EQ(m.execs.back().tail[2], n);
+  }
+  EXPECT_EQ(m.execs.size(), 2u);
+  EXPECT_EQ(m.execs.front().tail[2], '1');
+}
+
 TEST_F(Drive, TheTailAndTheEnvironmentLieWhereDosPutsThem) {
   m.tail = std::string(" B: D:\\") + std::string(200, 'X');
   m.environment = {"A=1", "COMSPEC=Z:\\COMMAND.COM"};
