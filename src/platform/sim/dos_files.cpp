@@ -141,7 +141,6 @@ using namespace sim;
 
 u16 dos_open(const char *path, u8 mode, u16 *handle) {
   Machine &m = machine();
-  std::string line = "open " + std::string(path) + " " + hex(mode);
   u16 error = injected_fault("open");
   DosPath p;
   Handle h;
@@ -175,7 +174,9 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
     m.handles[number] = std::move(h);
     *handle = number;
   }
-  log_call(line + result(error, number));
+  if (call_wanted())
+    log_call("open " + std::string(path) + " " + hex(mode) +
+             result(error, number));
   return answer("open", path, error);
 }
 
@@ -212,8 +213,9 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
       break; // the other devices give nothing
     }
   }
-  log_call("read " + std::to_string(handle) + " " + std::to_string(n) +
-           result(error, *count));
+  if (call_wanted())
+    log_call("read " + std::to_string(handle) + " " + std::to_string(n) +
+             result(error, *count));
   return error;
 }
 
@@ -238,8 +240,9 @@ u16 dos_write(u16 handle, const void *p, u16 n, u16 *count) {
     }
     *count = n;
   }
-  log_call("write " + std::to_string(handle) + " " + std::to_string(n) +
-           result(error, *count));
+  if (call_wanted())
+    log_call("write " + std::to_string(handle) + " " + std::to_string(n) +
+             result(error, *count));
   return error;
 }
 
@@ -248,7 +251,8 @@ u16 dos_close(u16 handle) {
   u16 error = injected_fault("close");
   if (!error && !m.handles.erase(handle))
     error = invalid_handle;
-  log_call("close " + std::to_string(handle) + result(error, 0));
+  if (call_wanted())
+    log_call("close " + std::to_string(handle) + result(error, 0));
   return error;
 }
 
@@ -260,8 +264,9 @@ u16 dos_get_device_info(u16 handle, u16 *info) {
     error = invalid_handle;
   if (!error)
     *info = h->info;
-  log_call("get_device_info " + std::to_string(handle) +
-           (error ? result(error, 0) : " -> " + hex(h->info, 4)));
+  if (call_wanted())
+    log_call("get_device_info " + std::to_string(handle) +
+             (error ? result(error, 0) : " -> " + hex(h->info, 4)));
   return error;
 }
 
@@ -278,7 +283,8 @@ u16 dos_set_device_info(u16 handle, u16 info) {
     error = invalid_function;
   if (!error && rules_of(m.flavour).stores_device_bits)
     h->info = static_cast<u16>((h->info & 0xFF00) | (info & 0xFF));
-  log_call("set_device_info " + std::to_string(handle) + " " + hex(info, 4) +
-           result(error, 0));
+  if (call_wanted())
+    log_call("set_device_info " + std::to_string(handle) + " " + hex(info, 4) +
+             result(error, 0));
   return error;
 }

@@ -91,8 +91,9 @@ u16 dos_find_first(FoundFile *found, const char *pattern, u8 attributes) {
     error = find_all(m, pattern, attributes, &left);
   if (!error)
     error = take_next(left, found);
-  log_call("find_first " + std::string(pattern) + " " + hex(attributes) +
-           outcome(error, found));
+  if (call_wanted())
+    log_call("find_first " + std::string(pattern) + " " + hex(attributes) +
+             outcome(error, found));
   return error;
 }
 
@@ -104,7 +105,8 @@ u16 dos_find_next(FoundFile *found) {
     error = dos_error_no_more_files;
   if (!error)
     error = take_next(it->second, found);
-  log_call("find_next" + outcome(error, found));
+  if (call_wanted())
+    log_call("find_next" + outcome(error, found));
   return error;
 }
 

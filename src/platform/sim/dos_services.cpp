@@ -66,8 +66,9 @@ u16 dos_current_directory(u8 drive, char *dir) {
     std::memcpy(dir, cwd.data(), n);
     dir[n] = 0;
   }
-  log_call("current_directory " + std::to_string(drive) +
-           (error ? " -> error " + std::to_string(error) : " -> ok"));
+  if (call_wanted())
+    log_call("current_directory " + std::to_string(drive) +
+             (error ? " -> error " + std::to_string(error) : " -> ok"));
   return error;
 }
 
@@ -113,8 +114,9 @@ u16 dos_resize_program(u16 paragraphs, u16 *largest) {
     m.memory_paragraphs = paragraphs;
     m.free_paragraphs = static_cast<u16>(total - paragraphs);
   }
-  log_call("resize " + hex(paragraphs, 4) +
-           (error ? " -> error " + std::to_string(error) : " -> ok"));
+  if (call_wanted())
+    log_call("resize " + hex(paragraphs, 4) +
+             (error ? " -> error " + std::to_string(error) : " -> ok"));
   return error;
 }
 
@@ -153,8 +155,9 @@ u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
   ParseResult r = parse_file_name(m.flavour, text, options, fcb, drive_bits(m),
                                   m.current_drive);
   *rest = text + r.used;
-  log_call("parse " + std::string(text, r.used) + " " + hex(options) + " -> " +
-           hex(r.al));
+  if (call_wanted())
+    log_call("parse " + std::string(text, r.used) + " " + hex(options) +
+             " -> " + hex(r.al));
   return r.al;
 }
 
@@ -172,22 +175,21 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
   e.cursor_type = m.display.cursor_type;
   e.cursor_row = m.display.cursor_row[m.display.page];
   e.cursor_column = m.display.cursor_column[m.display.page];
-  m.execs.push_back(e);
-  std::string line = "exec " + e.path + " " +
-                     std::string(e.tail.begin() + 1, e.tail.end() - 1);
+  if (m.execs.size() < m.exec_log_limit || m.execs.empty())
+    m.execs.push_back(e);
+  else
+    m.execs.back() = e;
   u16 error = injected_fault("exec");
   if (!error)
     error = m.interpreter ? m.interpreter(e.path, e.tail, m)
                           : start_program(m, e.path, e.tail);
-  log_call(line + (error ? " -> error " + std::to_string(error) : " -> ok"));
+  if (call_wanted())
+    log_call("exec " + e.path + " " +
+             std::string(e.tail.begin() + 1, e.tail.end() - 1) +
+             (error ? " -> error " + std::to_string(error) : " -> ok"));
   return answer("exec", e.path, error);
 }
 
 const u8 *command_tail() { return machine().psp.tail; }
-
-u8 environment_byte(u16 i) {
-  const std::vector<u8> &block = machine().environment_block;
-  return i < block.size() ? block[i] : 0;
-}
 
 u16 stack_room() { return machine().stack_room; }

@@ -64,6 +64,11 @@ u16 injected_fault(const char *kind) {
   return 0;
 }
 
+bool call_wanted() {
+  const Machine &m = machine();
+  return m.calls.size() < m.call_log_limit || m.watch;
+}
+
 void log_call(const std::string &line) {
   Machine &m = machine();
   if (m.calls.size() < m.call_log_limit)
@@ -128,6 +133,16 @@ void run(Machine &m, Program program) {
 }
 
 } // namespace sim
+
+// The program reads the environment a byte a call, the whole block before
+// every start of the interpreter: the byte is taken here, beside the
+// attached machine, without the sampling of the string space, which the
+// reading leaves as it was and the next other service samples anyway.
+u8 environment_byte(u16 i) {
+  const std::vector<u8> &block =
+      (sim::attached ? *sim::attached : sim::machine()).environment_block;
+  return i < block.size() ? block[i] : 0;
+}
 
 void dos_exit(u8 code) {
   sim::log_call("exit " + std::to_string(code));

@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/dos_records.h"
@@ -166,7 +168,11 @@ struct Machine {
   bool critical_errors_taken = false;
   u32 bells = 0; // every bell the run sounded: a terminal beeps when it moves
   std::vector<u8> console_output; // bytes DOS wrote to the console device
+  // Every start of a program, up to exec_log_limit; past it the last record
+  // is overwritten, so that execs.back() is always the latest start and a
+  // restore of a million files does not keep a million records.
   std::vector<Exec> execs;
+  std::size_t exec_log_limit = 20000;
   std::vector<std::string> left_open; // files still open at the end
   // Set when the program waited for a key that can never come; the run then
   // ends as if with exit code 255.
@@ -209,7 +215,8 @@ struct Machine {
   // The directory searches under way, by the transfer area each fills in:
   // the entries still to come, in the order DOS gives them.
   std::map<const FoundFile *, std::deque<FoundFile>> searches;
-  std::map<std::string, int> call_counts;
+  // By the kind's name as the service spells it, a literal.
+  std::unordered_map<std::string_view, int> call_counts;
   long empty_polls = 0;
   ProgramSegmentPrefix psp{};        // the tail filled in from tail
   std::vector<u8> environment_block; // built from environment at the start

@@ -11,10 +11,14 @@ namespace sim {
 // The attached machine; a loud stop when there is none.
 Machine &machine();
 
-// Counts a call of kind and answers the injected error for it, or 0.
+// Counts a call of kind and answers the injected error for it, or 0. Every
+// service calls it, so the count is kept by the literal it names.
 u16 injected_fault(const char *kind);
 
 void log_call(const std::string &line);
+// Whether a line given to log_call now would be kept or watched: past the
+// log's limit and with no watch, a service need not even make it.
+bool call_wanted();
 // The answer of a call that names a path: error, kept as the machine's last
 // refusal when it is one.
 u16 answer(const char *call, const std::string &path, u16 error);

@@ -157,6 +157,92 @@ TEST_F(Drive, FaultsHitTheNthCallAndOpenFilesAreRecordedAtTheEnd) {
   EXPECT_EQ(run_m.calls[1], "open C:\\QUILDO.CFG 40 -> error 4");
 }
 
+// Each kind of call counts its own calls: a fault waits for the nth call
+// of its kind, however many calls of other kinds come between.
+TEST_F(Drive, EachKindOfCallCountsItsOwnCalls) {
+  m.faults = {{"open", 3, 4}, {"close", 2, 6}, {"get_device_info", 1, 5}};
+  sim::attach(m);
+  struct Row {
+    const char *call;
+    u16 error;
+  };
+  constexpr Row rows[] = {
+      {"open", 0}, {"close", 0}, {"open", 0},  {"info", 5}, {"close", 6},
+      {"info", 0}, {"open", 4},  {"close", 0}, {"open", 0}, {"close", 0},
+  };
+  u16 h = 0, info = 0;
+  int n = 0;
+  for (const Row &r : rows) {
+    std::string call = r.call;
+    u16 error = call == "open"   ? dos_open("C:\\QUILDO.CFG", 0x40, &h)
+                : call == "info" ? dos_get_device_info(1, &info)
+                                 : dos_close(h);
+    EXPECT_EQ(error, r.error) << "call " << n << ": " << r.call;
+    ++n;
+  }
+}
+
+// The log keeps its first lines up to its limit; a watch sees every call,
+// past the limit too, each line as the log would have kept it.
+TEST_F(Drive, TheCallLogStopsAtItsLimitAndTheWatchSeesEveryCall) {
+  const std::vector<std::string> all = {
+      "open C:\\QUILDO.CFG 40 -> 5",
+      "get_device_info 5 -> 0002",
+      "close 5 -> 0",
+      "current_directory 3 -> ok",
+      "parse C:X.Y 01 -> 00",
+      "find_first C:\\QUILDO.CFG 00 -> QUILDO.CFG 600",
+      "exec Z:\\NONE.COM  /C -> error 2", // the tail keeps its blank
+  };
+  struct Row {
+    std::size_t limit;
+    bool watched;
+  };
+  for (Row r : {Row{0, true}, Row{3, true}, Row{3, false}, Row{100, false}}) {
+    m.calls.clear();
+    m.call_log_limit = r.limit;
+    std::vector<std::string> seen;
+    m.watch = nullptr;
+    if (r.watched)
+      m.watch = [&seen](sim::Machine &, const std::string &call) {
+        seen.push_back(call);
+      };
+    u16 h = 0, info = 0;
+    dos_open("C:\\QUILDO.CFG", 0x40, &h);
+    dos_get_device_info(h, &info);
+    dos_close(h);
+    char cwd[64];
+    dos_current_directory(3, cwd);
+    u8 fcb[37] = {};
+    const char *rest = nullptr;
+    dos_parse_file_name("C:X.Y", 1, fcb, &rest);
+    FoundFile found{};
+    dos_find_first(&found, "C:\\QUILDO.CFG", 0);
+    const u8 tail[] = {3, ' ', '/', 'C', '\r'};
+    dos_load_and_execute("Z:\\NONE.COM", tail, fcb, fcb);
+    std::size_t kept = std::min(r.limit, all.size());
+    EXPECT_EQ(m.calls,
+              std::vector<std::string>(all.begin(), all.begin() + kept))
+        << r.limit;
+    EXPECT_EQ(seen, r.watched ? all : std::vector<std::string>()) << r.limit;
+  }
+}
+
+// Past its limit the record of starts keeps its size; its last record is
+// always the latest start, which a test's interpreter reads the FCBs from.
+TEST_F(Drive, TheRecordOfStartsStopsGrowingAtItsLimit) {
+  m.exec_log_limit = 2;
+  u8 fcb[16] = {};
+  for (char n = '1'; n <= '5'; ++n) {
+    const u8 tail[] = {2, ' ', static_cast<u8>(n), '\r'};
+    dos_load_and_execute("Z:\\NONE.COM", tail, fcb, fcb);
+    ASSERT_FALSE(m.execs.empty());
+    EXPECT_EQ(m.execs.back().tail[2], n);
+  }
+  EXPECT_EQ(m.execs.size(), 2u);
+  EXPECT_EQ(m.execs.front().tail[2], '1');
+}
+
 TEST_F(Drive, TheTailAndTheEnvironmentLieWhereDosPutsThem) {
   m.tail = std::string(" B: D:\\") + std::string(200, 'X');
   m.environment = {"A=1", "COMSPEC=Z:\\COMMAND.COM"};
