@@ -220,7 +220,7 @@ TEST_F(Drive, TheCallLogStopsAtItsLimitAndTheWatchSeesEveryCall) {
     dos_find_first(&found, "C:\\QUILDO.CFG", 0);
     const u8 tail[] = {3, ' ', '/', 'C', '\r'};
     dos_load_and_execute("Z:\\NONE.COM", tail, fcb, fcb);
-    std::size_t kept = std::min(r.limit, all.size());
+    auto kept = static_cast<std::ptrdiff_t>(std::min(r.limit, all.size()));
     EXPECT_EQ(m.calls,
               std::vector<std::string>(all.begin(), all.begin() + kept))
         << r.limit;
