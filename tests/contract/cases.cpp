@@ -56,6 +56,15 @@ void answer_read(Answer &a, u16 handle) {
     answer_text(a, buffer, count);
 }
 
+// The error of opening path to read; a file that opens is closed again.
+void answer_open(Answer &a, const char *path) {
+  u16 h = 0;
+  u16 error = dos_open(path, 0x40, &h);
+  if (error == 0)
+    dos_close(h);
+  answer_hex(a, error);
+}
+
 void answer_file(Answer &a, const char *path) {
   u16 h = 0;
   answer_hex(a, dos_open(path, 0x40, &h));
@@ -179,13 +188,8 @@ const ContractCase dos_cases[] = {
            "SUB\\..\\IN.TXT",   "C:\\SUB\\.\\X.TXT", "C:\\SUB\\...\\IN.TXT",
            "C:\\SUB\\X.TXTABC", "C:\\..\\IN.TXT",    "C:\\A.B.C",
            "C:\\A.B.C\\IN.TXT", "C:\\SUB\\X.TXT."};
-       for (const char *path : paths) {
-         u16 h = 0;
-         u16 error = dos_open(path, 0x40, &h);
-         if (error == 0)
-           dos_close(h);
-         answer_hex(a, error);
-       }
+       for (const char *path : paths)
+         answer_open(a, path);
      }},
     // DOSBox drops the blanks of a path before it makes it whole.
     {"open_paths_with_blanks", "0 0 0 0 0 0 0 0",
@@ -194,13 +198,8 @@ const ContractCase dos_cases[] = {
            "C:\\ \\IN.TXT",        "C:\\SUB\\. \\X.TXT",  "C:\\SUB\\ X.TXT",
            "C:\\S UB\\X.TXT",      "C:\\SUB\\X.TX T",     "C:\\\\IN.TXT",
            "C:\\SUB\\.. \\IN.TXT", "C:\\SUB\\.\\.\\X.TXT"};
-       for (const char *path : paths) {
-         u16 h = 0;
-         u16 error = dos_open(path, 0x40, &h);
-         if (error == 0)
-           dos_close(h);
-         answer_hex(a, error);
-       }
+       for (const char *path : paths)
+         answer_open(a, path);
      }},
     // A device is found in a directory that is there; patterns, names DOS
     // cannot hold and a file taken for a directory are not found.
@@ -210,13 +209,8 @@ const ContractCase dos_cases[] = {
            "C:\\NOSUCH\\NUL",   "C:\\*.TXT",    "C:\\IN+.TXT",  "C:\\A|B",
            "C:\\SUB\\",         "c:in.txt",     "C:SUB\\X.TXT", "C:\\IN.TXT\\",
            "C:\\SUB\\X.TXT\\Y", "C:\\S*\\X.TXT"};
-       for (const char *path : paths) {
-         u16 h = 0;
-         u16 error = dos_open(path, 0x40, &h);
-         if (error == 0)
-           dos_close(h);
-         answer_hex(a, error);
-       }
+       for (const char *path : paths)
+         answer_open(a, path);
      }},
     {"open_long_typed_paths", "0 0 3 3",
      [](Answer &a) {
@@ -235,11 +229,7 @@ const ContractCase dos_cases[] = {
          for (const char *p = "\\IN.TXT"; *p != 0; ++p)
            path[n++] = *p;
          path[n] = 0;
-         u16 h = 0;
-         u16 error = dos_open(path, 0x40, &h);
-         if (error == 0)
-           dos_close(h);
-         answer_hex(a, error);
+         answer_open(a, path);
        }
      }},
     {"open_lower_case_relative_name", "0 0 2 [xy]",
