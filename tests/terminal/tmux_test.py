@@ -189,6 +189,13 @@ def run_quildo(pane, command):
     return stty, pane.run(command)
 
 
+def expect_sample_run_done(pane, before):
+    """The run has ended on the sample run's screen, with exit status 0."""
+    lines = pane.wait_done(before)
+    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
+    expect(pane.status(), 0, "exit status")
+
+
 def answer_both_prompts(pane, before):
     """Enter at DISK1's prompt, Space at DISK2's: the sample run's screen,
     and exit status 0."""
@@ -196,9 +203,7 @@ def answer_both_prompts(pane, before):
     fail_on_usage_text(pane.wait_for(
         lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
     pane.keys("Space")
-    lines = pane.wait_done(before)
-    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
-    expect(pane.status(), 0, "exit status")
+    expect_sample_run_done(pane, before)
 
 
 # --- the cases ---------------------------------------------------------------
@@ -351,12 +356,7 @@ def case_terminal_of_24_rows(quildo, probe):
     stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
     pane.wait_text("Insert DISK1")
     expect(pane.lines()[0], SAMPLE_RUN[0], "the first row")
-    pane.keys("Enter")
-    pane.wait_text("Insert DISK2")
-    pane.keys("Space")
-    lines = pane.wait_done(before)
-    expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
-    expect(pane.status(), 0, "exit status")
+    answer_both_prompts(pane, before)
     check_given_back(pane, stty)
     return pane
 
@@ -605,9 +605,7 @@ def prompt_keys_under(term):
         pane.keys("C-Right")
         pane.wait_text("Insert DISK2")
         pane.keys("C-NPage")
-        lines = pane.wait_done(before)
-        expect(lines[-len(SAMPLE_RUN):], SAMPLE_RUN, "the last screen")
-        expect(pane.status(), 0, "exit status")
+        expect_sample_run_done(pane, before)
         check_given_back(pane, stty)
         return pane
     return case
