@@ -119,18 +119,18 @@ ROWS = {
 }
 
 
-def make_image(path, spec, root):
+def make_image(path, disk, root):
     subprocess.run(["mformat", "-C", "-i", path, "-f", "160"] +
-                   (["-v", spec["label"]] if spec["label"] else []) + ["::"],
+                   (["-v", disk["label"]] if disk["label"] else []) + ["::"],
                    check=True, capture_output=True)
-    for name in spec["files"]:
+    for name in disk["files"]:
         subprocess.run(["mcopy", "-i", path,
-                        os.path.join(root, spec["source"], name), "::" + name],
+                        os.path.join(root, disk["source"], name), "::" + name],
                        check=True, capture_output=True)
-    if spec["damaged"]:
+    if disk["damaged"]:
         with open(path, "r+b") as f:
             b = bytearray(f.read())
-            base, ext = spec["damaged"].split(".")
+            base, ext = disk["damaged"].split(".")
             # The root directory of a 160 KB diskette starts at sector 3.
             slot = b.index(base.ljust(8).encode() + ext.encode(), 3 * 512)
             b[slot + 26:slot + 28] = (4000).to_bytes(2, "little")
@@ -150,8 +150,8 @@ def run_row(quildo, r):
         img = os.path.join(root, "img")
         os.makedirs(img)
         os.makedirs(os.path.join(root, "d"))
-        for name, spec in r["images"].items():
-            make_image(os.path.join(img, name), spec, root)
+        for name, disk in r["images"].items():
+            make_image(os.path.join(img, name), disk, root)
         for name, content in r["plain"].items():
             path = os.path.join(root, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
