@@ -17,9 +17,10 @@ bool names_directory(const fs::path &p) {
   return !p.empty() && fs::is_directory(p, ec);
 }
 
+// A diskette image, or a block device such as a diskette drive.
 bool names_file(const fs::path &p) {
   std::error_code ec;
-  return !p.empty() && fs::is_regular_file(p, ec);
+  return !p.empty() && (fs::is_regular_file(p, ec) || fs::is_block_file(p, ec));
 }
 
 fs::path resolved(const fs::path &p) {

@@ -25,6 +25,8 @@ std::string dos_error_text(u16 error) {
     return "invalid drive";
   case 19:
     return "the disk is write-protected";
+  case 21:
+    return "the drive is not ready (no diskette in it)";
   case 30:
     return "read fault (the diskette image is damaged there)";
   default:

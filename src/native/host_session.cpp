@@ -59,6 +59,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   static sim::Machine m; // the crash path and the hooks outlive no frame
+  static std::vector<std::string> notes; // the changer's, for standard error
   m.tail = command_tail_of(argc, argv);
   m.environment = environment_block_of(environment);
   DriveMapping map = map_drives(environment, cwd);
@@ -85,7 +86,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   };
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
-  mount_images(std::move(images), m);
+  mount_images(std::move(images), m, &notes);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
   std::string reason;
@@ -101,6 +102,8 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   finish(m, signal != SIGHUP);
   if (signal)
     end_interrupted(signal);
+  for (const std::string &note : notes)
+    std::fprintf(stderr, "quildo: %s\n", note.c_str());
   report_not_restored(m, stderr);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());

@@ -2,7 +2,11 @@
 #include "native/image_drives.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/sim/dos_rules.h"
 #include "platform/sim/fat_image.h"
@@ -16,8 +20,6 @@ namespace fs = std::filesystem;
 using sim::upper;
 
 constexpr char disks_variable[] = "QUILDO_DISKS_";
-constexpr char prompt_start[] = "Insert ", prompt_drive[] = " in Drive ",
-               prompt_end[] = " and Press a key when ready.";
 
 // The files of a folder in name order, hidden ones left out.
 std::string files_in_folder(const fs::path &dir, std::vector<fs::path> *out) {
@@ -39,7 +41,7 @@ std::string files_in_list(const std::string &list, std::vector<fs::path> *out) {
     std::error_code ec;
     if (name.empty())
       return "\"" + list + "\": an empty file name in the list";
-    if (!fs::is_regular_file(name, ec))
+    if (!fs::is_regular_file(name, ec) && !fs::is_block_file(name, ec))
       return name + ": no such image file";
     out->push_back(fs::absolute(name));
   }
@@ -51,6 +53,22 @@ std::string files_of_set(const std::string &value, std::vector<fs::path> *out) {
   if (!value.empty() && fs::is_directory(value, ec))
     return files_in_folder(fs::absolute(value), out);
   return files_in_list(value, out);
+}
+
+// A device is opened to see that it can be: one that holds no diskette
+// yet is asked for at the first prompt, one the user may not read is a
+// fault now.
+std::string check_device(const fs::path &file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return "";
+  }
+  if (errno != EACCES && errno != EPERM)
+    return "";
+  return std::string("cannot be opened: ") + std::strerror(errno) +
+         " (a diskette drive is read by the members of its group, often "
+         "disk or floppy)";
 }
 
 } // namespace
@@ -81,11 +99,14 @@ std::string load_images(const std::map<char, std::vector<fs::path>> &files,
                         ImageSets *sets) {
   for (const auto &[drive, set] : files)
     for (const fs::path &file : set) {
-      auto image = std::make_shared<sim::FatImage>();
-      std::string fault = sim::open_fat_image(file, image.get());
+      std::error_code ec;
+      sim::FatImage image;
+      std::string fault = fs::is_block_file(file, ec)
+                              ? check_device(file)
+                              : sim::open_fat_image(file, &image);
       if (!fault.empty())
         return file.string() + ": " + fault;
-      (*sets)[drive].push_back({file, image});
+      (*sets)[drive].push_back({file, image.label});
     }
   return "";
 }
@@ -104,41 +125,65 @@ std::string images_of(const std::vector<std::string> &environment,
   return fault;
 }
 
-std::size_t image_for_prompt(const std::vector<DiskImage> &set,
-                             const std::string &label, std::size_t prompt) {
-  std::string wanted = upper(label);
-  for (std::size_t i = 0; i < set.size(); ++i)
-    if (upper(set[i].file.stem().string()) == wanted ||
-        (!set[i].image->label.empty() && upper(set[i].image->label) == wanted))
-      return i;
-  return prompt >= 1 && prompt <= set.size() ? prompt - 1 : set.size();
+namespace {
+
+bool names_image(const DiskImage &image, const std::string &wanted,
+                 bool by_file) {
+  if (by_file)
+    return upper(image.file.stem().string()) == wanted;
+  return !image.label.empty() && upper(image.label) == wanted;
 }
 
-bool last_prompt_in(const std::string &text, std::size_t columns,
-                    std::string *label, char *drive) {
-  std::size_t end = text.rfind(prompt_end);
-  if (end == std::string::npos)
-    return false;
-  // The prompt line starts a row of the screen, or a line.
-  std::size_t start = end;
-  for (;;) {
-    start =
-        start == 0 ? std::string::npos : text.rfind(prompt_start, start - 1);
-    if (start == std::string::npos)
-      return false;
-    if (columns ? start % columns == 0 : start == 0 || text[start - 1] == '\n')
-      break;
+// The image named so, by file name before volume label; set.size() for
+// none.
+std::size_t named_image(const std::vector<DiskImage> &set,
+                        const std::string &label) {
+  std::string wanted = upper(label);
+  for (bool by_file : {true, false})
+    for (std::size_t i = 0; i < set.size(); ++i)
+      if (names_image(set[i], wanted, by_file))
+        return i;
+  return set.size();
+}
+
+} // namespace
+
+void name_images(ImageChoice &c, const std::vector<std::string> &labels) {
+  c.named.assign(c.set.size(), false);
+  for (const std::string &label : labels) {
+    std::size_t i = named_image(c.set, label);
+    if (i < c.set.size())
+      c.named[i] = true;
   }
-  std::string middle = text.substr(start + 7, end - start - 7);
-  std::size_t in = middle.rfind(prompt_drive);
-  if (in == std::string::npos)
-    return false;
-  *label = middle.substr(0, in);
-  std::string prefix = middle.substr(in + sizeof prompt_drive - 1);
-  *drive = prefix.size() >= 2 && prefix[1] == ':'
-               ? upper(prefix.substr(0, 1))[0]
-               : 0;
-  return true;
+}
+
+std::size_t image_for_prompt(ImageChoice &c, const std::string &label,
+                             bool *named) {
+  std::size_t i = named_image(c.set, label);
+  *named = i < c.set.size();
+  if (*named)
+    return i;
+  c.named.resize(c.set.size(), false);
+  while (c.next_unnamed < c.set.size() && c.named[c.next_unnamed])
+    ++c.next_unnamed;
+  return c.next_unnamed < c.set.size() ? c.next_unnamed++ : c.set.size();
+}
+
+std::vector<std::string> disk_labels_of(const std::string &configuration) {
+  std::vector<std::string> labels;
+  std::string text = configuration.substr(0, configuration.find('\x1A'));
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = std::min(text.find('\r', from), text.size());
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line[0] == '\n')
+      line.erase(0, 1);
+    std::size_t dot = line.find('.');
+    if (dot != std::string::npos)
+      labels.push_back(line.substr(0, dot));
+    from = end + 1;
+  }
+  return labels;
 }
 
 } // namespace terminal

@@ -6,7 +6,32 @@ namespace terminal {
 
 namespace {
 
+std::string fault_text(const sim::DriveFault &f) {
+  std::string drive = std::string(1, f.drive) + ":";
+  switch (f.fault.kind) {
+  case sim::MediumFault::Kind::none:
+  case sim::MediumFault::Kind::no_diskette:
+    break;
+  case sim::MediumFault::Kind::unreadable_sector:
+    return "unreadable sector " + std::to_string(f.fault.sector) + " of " +
+           drive;
+  case sim::MediumFault::Kind::changed:
+    return "the diskette in " + drive + " changed while it was read";
+  case sim::MediumFault::Kind::not_a_volume:
+    return drive + " holds no FAT diskette (" + f.fault.detail + ")";
+  case sim::MediumFault::Kind::damaged:
+    return "the diskette in " + drive + " is damaged there";
+  }
+  return "no diskette in " + drive;
+}
+
 std::string reason_of(const sim::Machine::NotRestored &n) {
+  // What the drive met is what went wrong first; the shortfall follows
+  // from it.
+  if (!n.faults.empty()) {
+    const sim::DriveFault &f = n.faults.front();
+    return (f.file.empty() ? "" : f.file + ": ") + fault_text(f);
+  }
   switch (n.why) {
   case Shortfall::missing_on_source:
     return "missing on the source";

@@ -181,6 +181,13 @@ enum class Shortfall : u8 {
 // host may list it once the screen is its own again.
 void note_not_restored(const u8 *entry, u16 length, const char *file,
                        Shortfall why, u16 error);
+// A disk prompt waits for the diskette label (length bytes) in drive (its
+// letter, 'B'; 0 when the source names no drive); the key that answers it
+// says that the diskette is in. DOS learns of a changed diskette from the
+// drive itself, so there this does nothing; a host that stands in for the
+// drives reads them afresh at that key, and may put the diskette asked for
+// in the drive.
+void note_disk_wanted(const u8 *label, u16 length, u8 drive);
 
 // --- The program's own memory ----------------------------------------------
 

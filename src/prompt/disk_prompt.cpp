@@ -13,6 +13,9 @@ bool prompt_for_disk(Text disk_label, Text source_prefix) {
   set_colours(15, 0);
   write_line("<ESC> Quits."_t);
   set_colours(7, 0);
+  bool names_drive = source_prefix.length >= 2 && source_prefix.bytes[1] == ':';
+  note_disk_wanted(disk_label.bytes, disk_label.length,
+                   names_drive ? source_prefix.bytes[0] : 0);
   // A busy poll: nothing else runs while the user changes diskettes.
   Text key = read_key_now();
   while (key.length == 0)

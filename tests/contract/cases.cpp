@@ -523,6 +523,17 @@ void answer_search(Answer &a, const char *pattern, u8 attributes) {
   answer_hex(a, error);
 }
 
+// Whether a note to the host leaves the cursor and the screen's first cell
+// as they were.
+void answer_no_mark(Answer &a, void (*note)()) {
+  CursorState before = bios_cursor(0);
+  u16 cell = probe_display_word(0xB800, 0);
+  note();
+  CursorState after = bios_cursor(0);
+  answer_flag(a, before.row == after.row && before.column == after.column &&
+                     cell == probe_display_word(0xB800, 0));
+}
+
 const ContractCase search_cases[] = {
     {"find_files", "[X.TXT] 2 20 12",
      [](Answer &a) { answer_search(a, "C:\\SUB\\*.*", 0); }},
@@ -541,18 +552,22 @@ const ContractCase search_cases[] = {
        answer_hex(a, dos_find_next(&found));
        answer_hex(a, dos_find_next(&found));
      }},
-    // DOS keeps no list of what was not restored: the note leaves no mark.
+    // DOS keeps no list of what was not restored, and hears of a changed
+    // diskette from the drive: the notes leave no mark.
     {"note_not_restored", "1",
      [](Answer &a) {
-       CursorState before = bios_cursor(0);
-       u16 cell = probe_display_word(0xB800, 0);
-       static const u8 entry[] = {'B', ':', 'X', '.', 'T', 'X', 'T'};
-       note_not_restored(entry, sizeof entry, "X.TXT",
-                         Shortfall::missing_on_source, 0);
-       CursorState after = bios_cursor(0);
-       answer_flag(a, before.row == after.row &&
-                          before.column == after.column &&
-                          cell == probe_display_word(0xB800, 0));
+       answer_no_mark(a, [] {
+         static const u8 entry[] = {'B', ':', 'X', '.', 'T', 'X', 'T'};
+         note_not_restored(entry, sizeof entry, "X.TXT",
+                           Shortfall::missing_on_source, 0);
+       });
+     }},
+    {"note_disk_wanted", "1",
+     [](Answer &a) {
+       answer_no_mark(a, [] {
+         static const u8 label[] = {'D', 'I', 'S', 'K', '1'};
+         note_disk_wanted(label, sizeof label, 'B');
+       });
      }},
 };
 

@@ -1,11 +1,9 @@
-// The changer of diskette images with the program on the screen and the
-// BIOS keyboard: it reads each prompt's label off the screen, a prompt that
-// wraps on 40 columns too, and puts the image for it into the drive once
-// the key is taken.
+// The changer of diskette images: the program's notice of each disk prompt
+// tells it which diskette to put into the drive at the key that answers
+// the prompt; nothing on the screen is read for it.
 #include <gtest/gtest.h>
 
 #include "native/image_drives.h"
-#include "platform/sim/fat_image.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"
 #include "support/temp_dir.h"
@@ -15,24 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 using disk_image::Step;
 
-terminal::DiskImage image_at(const fs::path &file) {
-  auto image = std::make_shared<sim::FatImage>();
-  EXPECT_EQ(sim::open_fat_image(file, image.get()), "");
-  return {file, image};
-}
+struct Changer : ::testing::Test {
+  test::TempDir dir{"changer"};
+  sim::Machine m;
+  std::vector<std::string> notes;
 
-TEST(DiskChanger, EachPromptOnTheScreenGetsItsImage) {
-  struct Row {
-    u8 mode, columns;
-    std::vector<std::string> order; // of the set
-  };
-  const Row rows[] = {
-      {3, 80, {"DISK2.IMG", "DISK1.IMG"}},
-      {1, 40, {"DISK2.IMG", "DISK1.IMG"}}, // the prompt wraps
-  };
-  for (const Row &r : rows) {
-    SCOPED_TRACE(r.columns);
-    test::TempDir dir("changer");
+  void SetUp() override {
     dir.write("c/QUILDO.CFG", "DISK1.LST\r\nDISK2.LST\r\n");
     dir.write("c/DISK1.LST", "one\r\nA.TXT\r\n");
     dir.write("c/DISK2.LST", "two\r\nB.TXT\r\n");
@@ -41,21 +27,63 @@ TEST(DiskChanger, EachPromptOnTheScreenGetsItsImage) {
                       {{Step::file, "A.TXT", "first"}});
     disk_image::build(dir.path / "DISK2.IMG", "360", "",
                       {{Step::file, "B.TXT", "second"}});
-    terminal::ImageSets sets;
-    for (const std::string &name : r.order)
-      sets['B'].push_back(image_at(dir.path / name));
-    sim::Machine m;
-    m.display.mode = r.mode;
-    m.display.columns = r.columns;
     m.drives['C'] = dir.path / "c";
     m.drives['D'] = dir.path / "d";
+  }
+  void mount(const std::vector<std::string> &order) {
+    terminal::ImageSets sets;
+    for (const std::string &name : order)
+      sets['B'].push_back({dir.path / name, ""});
+    terminal::mount_images(std::move(sets), m, &notes);
+  }
+};
+
+TEST_F(Changer, EachPromptGetsItsImage) {
+  struct Row {
+    u8 mode, columns; // 40 columns: the prompt wraps
+  };
+  for (Row r : {Row{3, 80}, Row{1, 40}}) {
+    SCOPED_TRACE(r.columns);
+    m.display.mode = r.mode;
+    m.display.columns = r.columns;
     m.tail = " B: D:\\";
     m.keys = {0x1C0D, 0x1C0D};
-    terminal::mount_images(std::move(sets), m);
+    mount({"DISK2.IMG", "DISK1.IMG"});
     sim::run(m, quildo_program);
     EXPECT_EQ(m.exit_code, 0);
     EXPECT_EQ(dir.read("d/A.TXT"), "first");
     EXPECT_EQ(dir.read("d/B.TXT"), "second");
+    EXPECT_TRUE(notes.empty());
+  }
+}
+
+// A program that shows nothing: it may give the notice, then reads a key
+// and B:\B.TXT.
+bool give_notice;
+std::string read_back;
+
+void prompt_without_text() {
+  static const u8 label[] = {'D', 'I', 'S', 'K', '2'};
+  if (give_notice)
+    note_disk_wanted(label, sizeof label, 'b');
+  bios_read_key(false);
+  u16 handle = 0, count = 0;
+  u8 bytes[16];
+  read_back = "not found";
+  if (dos_open("B:\\B.TXT", 0x40, &handle) == 0 &&
+      dos_read(handle, bytes, sizeof bytes, &count) == 0)
+    read_back.assign(reinterpret_cast<char *>(bytes), count);
+  dos_exit(0);
+}
+
+TEST_F(Changer, TheNoticeAloneChangesTheDiskette) {
+  for (bool notice : {true, false}) {
+    SCOPED_TRACE(notice);
+    give_notice = notice;
+    m.keys = {0x1C0D};
+    mount({"DISK1.IMG", "DISK2.IMG"});
+    sim::run(m, prompt_without_text);
+    EXPECT_EQ(read_back, notice ? "second" : "not found");
   }
 }
 

@@ -52,10 +52,23 @@ ROWS = {
     "by_volume_label": row(
         {"a.img": image(DISK2, "disk2"), "b.img": image(DISK1, "DISK1")},
         {"QUILDO_DISKS_B": "{img}/a.img:{img}/b.img"}),
-    # ... or, when neither matches, the n-th of a folder in name order.
+    # ... or, when neither matches, the n-th of a folder in name order,
+    # which standard error names for each prompt.
     "by_order": row(
         {"1.img": image(DISK1, "BACKUP 1"), "2.img": image(DISK2)},
-        {"QUILDO_DISKS_B": "{img}"}),
+        {"QUILDO_DISKS_B": "{img}"},
+        stderr=["quildo: B: holds 1.img for DISK1: no image is named or "
+                "labelled DISK1",
+                "quildo: B: holds 2.img for DISK2: no image is named or "
+                "labelled DISK2"]),
+    # An image that another prompt names is not given to a prompt that no
+    # image is named for: the renamed first diskette comes second in name
+    # order, yet the first prompt gets it, and not DISK2.img.
+    "renamed_image": row(
+        {"DISK2.img": image(DISK2), "x-first.img": image(DISK1)},
+        {"QUILDO_DISKS_B": "{img}"},
+        stderr=["quildo: B: holds x-first.img for DISK1: no image is named "
+                "or labelled DISK1"]),
     # A set with fewer images than prompts: the drive keeps its image, which
     # lacks the second diskette's file.
     "set_used_up": row(
@@ -69,8 +82,9 @@ ROWS = {
          "disk2.img": image(DISK2)},
         {"QUILDO_DISKS_B": "{img}"}, restored=("README.TXT",) + DISK2,
         status=3,
-        stderr=["quildo: not restored: B:LETTER.TXT: LETTER.TXT missing at "
-                "the destination", "quildo: 1 entry not restored"]),
+        stderr=["quildo: not restored: B:LETTER.TXT: LETTER.TXT: the "
+                "diskette in B: is damaged there",
+                "quildo: 1 entry not restored"]),
     # Without keys the first prompt ends the run; nothing is copied.
     "no_keys": row(
         {"disk1.img": image(DISK1), "disk2.img": image(DISK2)},

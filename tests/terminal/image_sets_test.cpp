@@ -12,105 +12,87 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The screen as rows of width columns, each line padded to a row; a line
-// longer than a row goes on in the next, as the console wraps it.
-std::string screen_of(const std::vector<std::string> &lines,
-                      std::size_t columns) {
-  std::string screen;
-  for (const std::string &line : lines) {
-    std::size_t rows = line.empty() ? 1 : (line.size() + columns - 1) / columns;
-    screen += line + std::string(rows * columns - line.size(), ' ');
-  }
-  return screen;
+terminal::DiskImage image(const char *file, const char *volume_label) {
+  return {file, volume_label};
 }
 
-TEST(DiskPrompt, LabelAndDriveOfTheLastPrompt) {
+// The images each prompt of a run gets: by file name, then by volume
+// label, then the next of those that no line of the catalogue names.
+TEST(DiskPrompt, ImageForEachPrompt) {
+  const std::vector<terminal::DiskImage> set = {
+      image("/i/first.img", "BACKUP 1"), image("/i/DISK2.IMA", ""),
+      image("/i/third.dsk", "DISK1"), image("/i/x.y.img", ""),
+      image("/i/zz.img", "DISK2")};
   struct Row {
     const char *case_;
-    std::string text;
-    std::size_t columns;
-    bool found;
-    const char *label;
-    char drive;
+    std::vector<std::string> catalogue; // every label of the run
+    std::vector<std::string> prompts;   // the labels asked for, in turn
+    std::vector<std::size_t> images;    // 5: the drive keeps its image
+    std::vector<bool> named;
   };
-  const std::string p1 = "Insert DISK1 in Drive B: and Press a key when ready.";
-  const std::string p2 = "Insert Disk 2 in Drive a:\\SAVE\\ and Press a key "
-                         "when ready.";
   const Row rows[] = {
-      {"one prompt", screen_of({p1, "<ESC> Quits."}, 80), 80, true, "DISK1",
-       'B'},
-      {"the last of two",
-       screen_of({p1, "<ESC> Quits.", "    Copying B:X  to D:\\", "", p2,
-                  "<ESC> Quits."},
-                 80),
-       80, true, "Disk 2", 'A'},
-      {"wrapped on a narrow screen", screen_of({p2, "<ESC> Quits."}, 40), 40,
-       true, "Disk 2", 'A'},
-      {"an empty label",
-       screen_of({"Insert  in Drive B: and Press a key when ready."}, 80), 80,
-       true, "", 'B'},
-      {"a label that holds the drive words",
-       screen_of({"Insert X in Drive Y in Drive B: and Press a key when "
-                  "ready."},
-                 80),
-       80, true, "X in Drive Y", 'B'},
-      {"a source without a drive",
-       screen_of({"Insert DISK1 in Drive \\SAVE\\ and Press a key when "
-                  "ready."},
-                 80),
-       80, true, "DISK1", 0},
-      {"no prompt", screen_of({"    Copying B:X  to D:\\"}, 80), 80, false, "",
-       0},
-      {"the words inside a row",
-       screen_of({"  Insert DISK1 in Drive B: and Press a key when ready."},
-                 80),
-       80, false, "", 0},
-      {"redirected lines", "\r\n" + p1 + "\r\n<ESC> Quits.\r\n", 0, true,
-       "DISK1", 'B'},
-      {"redirected, the words inside a line", "x" + p1 + "\r\n", 0, false, "",
-       0},
+      {"by file name, in any case",
+       {"DISK2", "disk2"},
+       {"DISK2", "disk2"},
+       {1, 1},
+       {true, true}},
+      {"a file name wins over a volume label",
+       {"DISK2"},
+       {"DISK2"},
+       {1},
+       {true}},
+      {"by volume label",
+       {"backup 1", "DISK1"},
+       {"backup 1", "DISK1"},
+       {0, 2},
+       {true, true}},
+      {"only the last extension goes", {"x.y"}, {"x.y"}, {3}, {true}},
+      {"an empty label is no volume label", {""}, {""}, {0}, {false}},
+      {"unnamed prompts take the images no label names, in order",
+       {"MON1", "DISK1", "MON3", "DISK2"},
+       {"MON1", "DISK1", "MON3", "DISK2"},
+       {0, 2, 3, 1},
+       {false, true, false, true}},
+      {"an image another prompt names is not taken",
+       {"A", "DISK1", "B"},
+       {"A", "B", "C"},
+       {0, 1, 3},
+       {false, false, false}},
+      {"none left: the drive keeps its image",
+       {"A", "B", "C", "D", "E", "F"},
+       {"A", "B", "C", "D", "E", "F"},
+       {0, 1, 2, 3, 4, 5},
+       {false, false, false, false, false, false}},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.case_);
-    std::string label = "?";
-    char drive = '?';
-    EXPECT_EQ(terminal::last_prompt_in(r.text, r.columns, &label, &drive),
-              r.found);
-    if (r.found) {
-      EXPECT_EQ(label, r.label);
-      EXPECT_EQ(drive, r.drive);
+    terminal::ImageChoice c{set, {}, 0};
+    terminal::name_images(c, r.catalogue);
+    for (std::size_t i = 0; i < r.prompts.size(); ++i) {
+      bool named = !r.named[i];
+      EXPECT_EQ(terminal::image_for_prompt(c, r.prompts[i], &named),
+                r.images[i])
+          << r.prompts[i];
+      EXPECT_EQ(named, r.named[i]) << r.prompts[i];
     }
   }
 }
 
-terminal::DiskImage image(const char *file, const char *volume_label) {
-  auto i = std::make_shared<sim::FatImage>();
-  i->label = volume_label;
-  return {file, i};
-}
-
-TEST(DiskPrompt, ImageForEachPrompt) {
-  const std::vector<terminal::DiskImage> set = {
-      image("/i/first.img", "BACKUP 1"), image("/i/DISK2.IMA", ""),
-      image("/i/third.dsk", "DISK1"), image("/i/x.y.img", "")};
+TEST(DiskPrompt, LabelsOfTheCatalogue) {
   struct Row {
-    const char *label;
-    std::size_t prompt, image;
+    std::string configuration;
+    std::vector<std::string> labels;
   };
-  constexpr Row rows[] = {
-      {"DISK2", 1, 1},    // the file name without extension
-      {"disk2", 3, 1},    // in any case
-      {"backup 1", 4, 0}, // the volume label
-      {"DISK1", 1, 2},    // the volume label of a later image
-      {"x.y", 1, 3},      // only the last extension goes
-      {"OTHER", 2, 1},    // none by name: the n-th for the n-th prompt
-      {"", 1, 0},         // an empty label is no volume label
-      {"OTHER", 5, 4},    // the set is used up: no change
-      {"DISK2.IMA", 1, 0},
+  const Row rows[] = {
+      {"DISK1.LST\r\nSETS\\MON2.LST\r\n", {"DISK1", "SETS\\MON2"}},
+      {"A.LST\rB.LST", {"A", "B"}}, // the last line without its end
+      {"A.LST\r\n\x1A"
+       "B.LST\r\n",
+       {"A"}},                           // the text ends at Ctrl-Z
+      {"NODOT\r\n\r\nC.X.Y\r\n", {"C"}}, // to the first dot
   };
   for (const Row &r : rows)
-    EXPECT_EQ(terminal::image_for_prompt(set, r.label, r.prompt), r.image)
-        << r.label << " at prompt " << r.prompt;
+    EXPECT_EQ(terminal::disk_labels_of(r.configuration), r.labels);
 }
 
 struct Files : ::testing::Test {

@@ -27,6 +27,3 @@ u16 dos_find_first(FoundFile *found, const char *pattern, u8 attributes) {
 u16 dos_find_next(FoundFile *found) {
   return search(0x4F00, found, nullptr, 0);
 }
-
-// DOS has no place for the record; the line on the screen is all it keeps.
-void note_not_restored(const u8 *, u16, const char *, Shortfall, u16) {}

@@ -199,9 +199,11 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
       *count = m.stdin_.host_read
                    ? m.stdin_.host_read(bytes, n)
                    : read_bytes(m.stdin_.bytes, &m.stdin_.read_pos, bytes, n);
+      answer_disk_prompt(m);
       break;
     case Handle::console:
       *count = read_console(m, bytes, n);
+      answer_disk_prompt(m);
       break;
     case Handle::nul:
       if (rules_of(m.flavour).nul_reads_zeros) {

@@ -44,8 +44,12 @@ u16 find_all(const Machine &m, const std::string &pattern, u8 attributes,
     return 0;
   }
   std::vector<DriveEntry> entries;
-  if (!p.last().empty() &&
-      list_directory(m, p.parent(), p.last(), &entries) != 0)
+  u16 error =
+      p.last().empty() ? 0 : list_directory(m, p.parent(), p.last(), &entries);
+  // A drive that cannot be read says so; anything else is no such path.
+  if (error == medium_not_ready || error == medium_read_fault)
+    return error;
+  if (error)
     return dos_error_path_not_found;
   // A subdirectory holds "." and ".." first, found when directories are
   // asked for.
@@ -108,11 +112,4 @@ u16 dos_find_next(FoundFile *found) {
   if (call_wanted())
     log_call("find_next" + outcome(error, found));
   return error;
-}
-
-void note_not_restored(const u8 *entry, u16 length, const char *file,
-                       Shortfall why, u16 error) {
-  machine().not_restored.push_back(
-      {std::string(reinterpret_cast<const char *>(entry), length), file, why,
-       error});
 }

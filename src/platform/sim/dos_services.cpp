@@ -180,6 +180,8 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
   else
     m.execs.back() = e;
   u16 error = injected_fault("exec");
+  // What the drives meet from here on belongs to this start's copy.
+  take_drive_faults(m);
   if (!error)
     error = m.interpreter ? m.interpreter(e.path, e.tail, m)
                           : start_program(m, e.path, e.tail);

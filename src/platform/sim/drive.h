@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/sim/medium.h"
 
 namespace sim {
 
@@ -43,6 +44,15 @@ struct DriveEntry {
   static constexpr u8 read_only_bit = 0x01, directory_bit = 0x10;
   bool directory() const { return (attributes & directory_bit) != 0; }
   bool read_only() const { return (attributes & read_only_bit) != 0; }
+};
+
+// A fault of a drive's medium, for a host to tell its user: the drive, the
+// file it met it on ("SUB\\X.TXT", empty for the drive itself) and what it
+// was.
+struct DriveFault {
+  char drive = 0;
+  std::string file;
+  MediumFault fault;
 };
 
 class DriveFiles {
@@ -82,6 +92,12 @@ public:
   virtual std::filesystem::path host_folder() const { return {}; }
   // False for a kind whose every write answers 19.
   virtual bool writable() const { return false; }
+
+  // The user may have put another diskette in: what the drive knows of its
+  // medium is read afresh before its next use.
+  virtual void diskette_changed() {}
+  // The faults met since the last call (drive left 0), and forgets them.
+  virtual void take_faults(std::vector<DriveFault> *) {}
 };
 
 // One drive letter's mapping: its kind and what the machine adds to it.

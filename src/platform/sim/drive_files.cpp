@@ -88,7 +88,10 @@ u16 list_directory(const Machine &m, const DosPath &dir,
   }
   entries->clear();
   DriveEntry e;
-  if (u16 error = kind.look_up(dir.names, &e); error || !e.directory())
+  u16 error = kind.look_up(dir.names, &e);
+  if (error == medium_not_ready || error == medium_read_fault)
+    return error;
+  if (error || !e.directory())
     return dos_error_path_not_found;
   DosNames names = dir.names;
   names.push_back(pattern);

@@ -51,6 +51,7 @@ bool dos1_geometry(std::span<const u8> b, u64 image_size, FatGeometry *g) {
           f.fat_sectors,
           f.root_entries,
           static_cast<u32>(f.size / 512),
+          8,
           f.media,
           false};
     return true;
@@ -70,6 +71,7 @@ std::string bpb_geometry(std::span<const u8> b, FatGeometry *g) {
   g->total_sectors = le16(b, 0x13) ? le16(b, 0x13) : le32(b, 0x20);
   g->media = b[0x15];
   g->fat_sectors = le16(b, 0x16);
+  g->track_sectors = le16(b, 0x18);
   g->from_boot_sector = true;
   if (!power_of_two(g->sector_size) || g->sector_size < 128 ||
       g->sector_size > 4096)
@@ -97,7 +99,7 @@ std::string bpb_geometry(std::span<const u8> b, FatGeometry *g) {
 
 // The derived fields, and what the image's size and the FAT's size must
 // hold for them.
-std::string layout_fault(u64 image_size, FatGeometry *g) {
+std::string layout_fault(u64 image_size, bool device_size, FatGeometry *g) {
   g->root_sector = g->reserved_sectors + g->fat_count * g->fat_sectors;
   u32 root_sectors =
       (g->root_entries * 32 + g->sector_size - 1) / g->sector_size;
@@ -121,7 +123,7 @@ std::string layout_fault(u64 image_size, FatGeometry *g) {
   if (image_size < size)
     return "truncated: " + std::to_string(image_size) +
            " bytes, the boot sector gives " + std::to_string(size);
-  if (image_size > size)
+  if (image_size > size && !device_size)
     return "the size, " + std::to_string(image_size) +
            " bytes, does not match the boot sector's " + std::to_string(size);
   return "";
@@ -130,16 +132,16 @@ std::string layout_fault(u64 image_size, FatGeometry *g) {
 } // namespace
 
 std::string fat_geometry_of(std::span<const u8> start, u64 image_size,
-                            FatGeometry *g) {
+                            FatGeometry *g, bool device_size) {
   *g = {};
   if (start.size() < 512)
     return "truncated: " + std::to_string(image_size) +
            " bytes, less than a boot sector";
   std::string fault = bpb_geometry(start, g);
   if (fault.empty())
-    fault = layout_fault(image_size, g);
+    fault = layout_fault(image_size, device_size, g);
   if (!fault.empty() && dos1_geometry(start, image_size, g))
-    fault = layout_fault(image_size, g);
+    fault = layout_fault(image_size, device_size, g);
   return fault;
 }
 

@@ -2,12 +2,7 @@
 #include "platform/sim/fat_image.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/sim/dos_rules.h"
 
@@ -94,27 +89,15 @@ std::uint64_t cluster_at(const FatGeometry &g, u32 cluster) {
          g.sector_size;
 }
 
-// n bytes of the image from byte at; false when they are not all there (a
-// file that shrank after it was opened).
-bool read_image(const FatImage &image, std::uint64_t at, u8 *into,
-                std::size_t n) {
-  if (image.file < 0) {
-    if (at > image.bytes.size() || n > image.bytes.size() - at)
-      return false;
-    std::memcpy(into, image.bytes.data() + at, n);
-    return true;
-  }
-  while (n > 0) {
-    ssize_t got = ::pread(image.file, into, n, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    into += got;
-    at += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
+// n bytes of the image from byte at: 0, or the medium's error.
+u16 read_image(const FatImage &image, std::uint64_t at, u8 *into,
+               std::size_t n) {
+  if (image.medium)
+    return image.medium->read(at, into, n);
+  if (at > image.bytes.size() || n > image.bytes.size() - at)
+    return fat_read_fault;
+  std::memcpy(into, image.bytes.data() + at, n);
+  return 0;
 }
 
 const FatDirectory &subdirectory(FatImage &image, u32 start) {
@@ -124,15 +107,15 @@ const FatDirectory &subdirectory(FatImage &image, u32 start) {
     return d;
   std::vector<u32> chain;
   std::vector<u8> cluster(image.geometry.cluster_size());
-  bool whole = fat_chain_of(image, start, &chain);
-  for (std::size_t i = 0; whole && i < chain.size(); ++i) {
-    whole = read_image(image, cluster_at(image.geometry, chain[i]),
+  u16 error = fat_chain_of(image, start, &chain) ? 0 : fat_read_fault;
+  for (std::size_t i = 0; !error && i < chain.size(); ++i) {
+    error = read_image(image, cluster_at(image.geometry, chain[i]),
                        cluster.data(), cluster.size());
-    if (whole && !read_slots(cluster, &d, nullptr))
+    if (!error && !read_slots(cluster, &d, nullptr))
       break;
   }
-  if (!whole)
-    d = {fat_read_fault, {}};
+  if (error)
+    d = {error, {}};
   return d;
 }
 
@@ -143,17 +126,6 @@ const FatEntry *entry_named(const FatDirectory &d, const std::string &name) {
       return &e;
   return nullptr;
 }
-
-// The image file, open while an image loaded from it lives, and the bytes
-// before its data area.
-struct OpenFile {
-  int fd = -1;
-  std::vector<u8> start;
-  ~OpenFile() {
-    if (fd >= 0)
-      ::close(fd);
-  }
-};
 
 // What the image keeps in memory, from start: the bytes before the data
 // area.
@@ -179,38 +151,55 @@ std::string load_fat_image(std::shared_ptr<const void> owner,
   return "";
 }
 
-std::string open_fat_image(const std::filesystem::path &path, FatImage *image) {
+std::string medium_fault_text(const Medium &medium) {
+  const MediumFault &f = medium.fault();
+  switch (f.kind) {
+  case MediumFault::Kind::no_diskette:
+    return f.detail.empty() ? "no diskette in the drive" : f.detail;
+  case MediumFault::Kind::unreadable_sector:
+    return "sector " + std::to_string(f.sector) + " cannot be read";
+  case MediumFault::Kind::changed:
+    return "it changed while it was read";
+  default:
+    return f.detail;
+  }
+}
+
+std::string read_fat_medium(std::shared_ptr<Medium> medium, FatImage *image) {
   *image = {};
-  auto file = std::make_shared<OpenFile>();
-  file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file->fd < 0)
-    return std::strerror(errno);
-  struct stat st {};
-  if (::fstat(file->fd, &st) != 0 || !S_ISREG(st.st_mode))
-    return "not a regular file";
-  auto size = static_cast<std::uint64_t>(st.st_size);
-  image->file = file->fd;
+  image->medium = medium;
   // First the boot sector (and a DOS 1 diskette's first FAT bytes), then
-  // all that comes before the data area.
-  std::vector<u8> &start = file->start;
-  start.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
-  std::string fault = read_image(*image, 0, start.data(), start.size())
-                          ? fat_geometry_of(start, size, &image->geometry)
-                          : "cannot be read";
+  // all that comes before the data area, by tracks from then on.
+  auto start = std::make_shared<std::vector<u8>>(
+      static_cast<std::size_t>(std::min<std::uint64_t>(medium->size(), 4096)));
+  std::string fault =
+      read_image(*image, 0, start->data(), start->size())
+          ? medium_fault_text(*medium)
+          : fat_geometry_of(*start, medium->size(), &image->geometry,
+                            medium->is_device());
   if (fault.empty()) {
-    start.resize(std::size_t{image->geometry.data_sector} *
-                 image->geometry.sector_size);
-    if (!read_image(*image, 0, start.data(), start.size()))
-      fault = "cannot be read";
+    const FatGeometry &g = image->geometry;
+    medium->set_tracks(g.sector_size, g.track_sectors);
+    start->resize(std::size_t{g.data_sector} * g.sector_size);
+    if (read_image(*image, 0, start->data(), start->size()))
+      fault = medium_fault_text(*medium);
   }
   if (!fault.empty()) {
     *image = {};
     return fault;
   }
-  image->bytes = start;
-  image->owner = std::move(file);
+  image->bytes = *start;
+  image->owner = std::move(start);
   load_tables(image->bytes, image);
   return "";
+}
+
+std::string open_fat_image(const std::filesystem::path &path, FatImage *image) {
+  *image = {};
+  auto medium = std::make_shared<Medium>(path);
+  if (medium->open())
+    return medium_fault_text(*medium);
+  return read_fat_medium(std::move(medium), image);
 }
 
 bool fat_chain_of(const FatImage &image, u32 start, std::vector<u32> *chain) {
@@ -277,10 +266,10 @@ u16 read_fat_file(const FatImage &image, const FatEntry &entry,
       ++run;
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
         std::uint64_t{run} * cluster_size, entry.size - done));
-    if (!read_image(image, cluster_at(image.geometry, chain[i]),
-                    bytes->data() + done, n)) {
+    if (u16 error = read_image(image, cluster_at(image.geometry, chain[i]),
+                               bytes->data() + done, n)) {
       bytes->clear();
-      return fat_read_fault;
+      return error;
     }
     done += n;
   }

@@ -1,17 +1,19 @@
 // A diskette image as a read-only DOS disk: a raw FAT12 or FAT16 volume
 // without a partition table (every floppy format from 160 KB to 2.88 MB,
-// the DOS 1 formats that carry no BPB, FAT16 superfloppies). What comes
-// before the data area (boot sector, FATs, root directory) is read once,
-// the FAT decoded once and each subdirectory read once; a file's bytes are
-// read from the image file when it is read, one read for each run of
-// clusters that lie one after the other.
+// the DOS 1 formats that carry no BPB, FAT16 superfloppies), held in a
+// memory block or read from a medium (medium.h): an image file or a block
+// device. What comes before the data area (boot sector, FATs, root
+// directory) is read once, the FAT decoded once and each subdirectory read
+// once; a file's bytes are read from the medium when it is read, one read
+// for each run of clusters that lie one after the other.
 //
 // Damage inside a valid image stays with the file it touches: a chain that
 // loops, leaves the disk or runs into a free, reserved or bad cluster, a
 // start cluster outside the disk, or a size beyond the chain makes that
-// file (or directory) answer fat_read_fault. So does an image file that
-// shrank after it was opened, for what now lies past its end. Nothing is
-// read outside the image.
+// file (or directory) answer fat_read_fault. So does a sector the medium
+// cannot read, or what lies past the end of an image file that shrank; a
+// drive without a diskette answers medium_not_ready. Nothing is read
+// outside the image.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/sim/medium.h"
 
 namespace sim {
 
@@ -39,6 +42,7 @@ struct FatGeometry {
   u32 fat_sectors = 0;
   u32 root_entries = 0;
   u32 total_sectors = 0;
+  u32 track_sectors = 0; // sectors a track, 0 when the volume says none
   u8 media = 0;
   bool from_boot_sector = true; // false: a DOS 1 format known by its size
   // Derived.
@@ -52,9 +56,10 @@ struct FatGeometry {
 
 // The geometry of the volume of an image of image_size bytes that start
 // with start (at least its first 515 bytes, or all of a smaller image), or
-// why they are not one: empty when they are.
+// why they are not one: empty when they are. A device may be larger than
+// the volume it holds (device_size), an image file not.
 std::string fat_geometry_of(std::span<const u8> start, std::uint64_t image_size,
-                            FatGeometry *g);
+                            FatGeometry *g, bool device_size = false);
 
 // A directory entry as DOS lists it.
 struct FatEntry {
@@ -72,11 +77,11 @@ struct FatDirectory {
 };
 
 struct FatImage {
-  std::shared_ptr<const void> owner; // keeps bytes valid and file open
-  // Loaded from bytes: the whole image. Opened from a file: the bytes
-  // before the data area, the rest read from file.
+  std::shared_ptr<const void> owner; // keeps bytes valid
+  // Loaded from bytes: the whole image. Read from a medium: the bytes
+  // before the data area, the rest read from the medium.
   std::span<const u8> bytes;
-  int file = -1;
+  std::shared_ptr<Medium> medium;
   FatGeometry geometry;
   std::vector<u16> fat; // entry n for cluster n, 0 .. last_cluster
   std::string label;    // the root's volume label, trailing blanks dropped
@@ -89,9 +94,13 @@ struct FatImage {
 // fat_geometry_of says it, or empty.
 std::string load_fat_image(std::shared_ptr<const void> owner,
                            std::span<const u8> bytes, FatImage *image);
-// Opens the image file at path, read-only, and loads it; the fault, or
-// empty.
+// Loads the volume on medium, opened; the fault, or empty.
+std::string read_fat_medium(std::shared_ptr<Medium> medium, FatImage *image);
+// Opens the image file or device at path, read-only, and loads it; the
+// fault, or empty.
 std::string open_fat_image(const std::filesystem::path &path, FatImage *image);
+// What a medium's fault says, as the reason a volume cannot be loaded.
+std::string medium_fault_text(const Medium &medium);
 
 // The clusters of the chain that starts at start, in order, or false when
 // the chain is damaged.
@@ -104,7 +113,8 @@ find_fat_directory(FatImage &image, const std::vector<std::string> &components,
 // The entry that components name (a file or a directory; not the root).
 u16 find_fat_entry(FatImage &image, const std::vector<std::string> &components,
                    FatEntry *entry);
-// A file's bytes, size of them, from its chain.
+// A file's bytes, size of them, from its chain: 0, fat_read_fault, or
+// medium_not_ready.
 u16 read_fat_file(const FatImage &image, const FatEntry &entry,
                   std::vector<u8> *bytes);
 

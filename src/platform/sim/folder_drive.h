@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/sim/drive.h"
+#include "platform/sim/folder_index.h"
 
 namespace sim {
 
@@ -28,6 +29,10 @@ public:
   bool host_file(const DosNames &file, std::filesystem::path *path) override;
   std::filesystem::path host_folder() const override { return root_; }
   bool writable() const override { return true; }
+  // A folder can stand for a diskette drive (a FAT mount point, whose root
+  // keeps no time of its own to show a change): after a change its index
+  // is read again.
+  void diskette_changed() override { forget_folders_in(root_); }
 
   // Called when a write's bytes are all in the temporary file, just before
   // it is renamed over the final name: a test stops the machine there.

@@ -212,6 +212,13 @@ void note_removed(const fs::path &folder, const std::string &host_name) {
 
 void forget_folders() { folders.clear(); }
 
+void forget_folders_in(const fs::path &root) {
+  std::string top = root.string(), below = (root / "").string();
+  std::erase_if(folders, [&](const auto &f) {
+    return f.first == top || f.first.rfind(below, 0) == 0;
+  });
+}
+
 long folder_reads() { return reads; }
 
 } // namespace sim

@@ -4,7 +4,8 @@
 // probe. The index is kept true by the machine's own changes (note_added,
 // note_removed) and read again when the folder's modification time or
 // identity changes. The index lives as long as the process; forget_folders
-// drops it all, for tests of the index itself.
+// drops it all, for tests of the index itself, and forget_folders_in what
+// it holds of one folder and the folders below it.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,7 @@ void note_removed(const std::filesystem::path &folder,
                   const std::string &host_name);
 
 void forget_folders();
+void forget_folders_in(const std::filesystem::path &root);
 
 // How often a folder was read from the host since the start, for tests of
 // the index itself.

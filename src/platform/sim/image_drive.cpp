@@ -6,6 +6,9 @@ namespace sim {
 
 namespace {
 
+// Faults kept between two takes: one entry's copy meets a few at most.
+constexpr std::size_t fault_limit = 16;
+
 DriveEntry entry_of(const FatEntry &e) {
   DriveEntry d;
   d.name = e.name;
@@ -16,16 +19,57 @@ DriveEntry entry_of(const FatEntry &e) {
   return d;
 }
 
+std::string joined(const DosNames &names) {
+  std::string path;
+  for (const std::string &name : names)
+    path += (path.empty() ? "" : "\\") + name;
+  return path;
+}
+
 } // namespace
 
+u16 ImageDrive::noted(u16 error, const DosNames &names, MediumFault fault) {
+  if (faults_.size() < fault_limit)
+    faults_.push_back({0, joined(names), std::move(fault)});
+  return error;
+}
+
+u16 ImageDrive::ready(const DosNames &names) {
+  if (loaded_ && !read_afresh_ && medium_->unchanged())
+    return 0;
+  read_afresh_ = false;
+  loaded_ = false;
+  image_ = {};
+  if (u16 error = medium_->open())
+    return noted(error, names, medium_->fault());
+  std::string fault = read_fat_medium(medium_, &image_);
+  if (!fault.empty()) {
+    MediumFault f = medium_->fault();
+    if (f.kind == MediumFault::Kind::no_diskette)
+      return noted(medium_not_ready, names, f);
+    if (f.kind == MediumFault::Kind::none)
+      f = {MediumFault::Kind::not_a_volume, 0, fault};
+    return noted(medium_read_fault, names, f);
+  }
+  loaded_ = true;
+  return 0;
+}
+
+void ImageDrive::take_faults(std::vector<DriveFault> *faults) {
+  faults->insert(faults->end(), faults_.begin(), faults_.end());
+  faults_.clear();
+}
+
 u16 ImageDrive::look_up(const DosNames &names, DriveEntry *entry) {
+  if (u16 error = ready(names))
+    return error;
   if (names.empty()) {
     *entry = DriveEntry{};
     entry->attributes = DriveEntry::directory_bit;
     return 0;
   }
   FatEntry e;
-  u16 error = find_fat_entry(*image_, names, &e);
+  u16 error = find_fat_entry(image_, names, &e);
   if (!error)
     *entry = entry_of(e);
   return error;
@@ -35,8 +79,10 @@ u16 ImageDrive::look_up(const DosNames &names, DriveEntry *entry) {
 // a damaged directory holds) the first, the one a lookup finds.
 u16 ImageDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
   entries->clear();
+  if (u16 error = ready(dir))
+    return error;
   u16 error = 0;
-  const FatDirectory *d = find_fat_directory(*image_, dir, &error);
+  const FatDirectory *d = find_fat_directory(image_, dir, &error);
   if (!d)
     return error;
   for (const FatEntry &e : d->entries)
@@ -52,14 +98,33 @@ u16 ImageDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
   return 0;
 }
 
+// The medium is asked before and after the file's clusters are read: a
+// change between the two leaves no file of mixed bytes.
 u16 ImageDrive::read(const DosNames &file, std::vector<u8> *bytes) {
   bytes->clear();
+  if (u16 error = ready(file))
+    return error;
   FatEntry e;
-  u16 error = find_fat_entry(*image_, file, &e);
+  u16 error = find_fat_entry(image_, file, &e);
   if (!error && e.directory())
     error = dos_error_access_denied;
-  if (!error)
-    error = read_fat_file(*image_, e, bytes);
+  if (!error) {
+    medium_->forget_fault();
+    error = read_fat_file(image_, e, bytes);
+  }
+  if (error == medium_not_ready)
+    return noted(error, file, medium_->fault());
+  if (!medium_->unchanged()) {
+    bytes->clear();
+    read_afresh_ = true;
+    return noted(medium_read_fault, file, {MediumFault::Kind::changed, 0, ""});
+  }
+  if (error == medium_read_fault) {
+    MediumFault f = medium_->fault();
+    if (f.kind == MediumFault::Kind::none)
+      f.kind = MediumFault::Kind::damaged; // by the volume's own tables
+    return noted(error, file, f);
+  }
   return error;
 }
 

@@ -1,8 +1,15 @@
-// A drive kept in a diskette image (fat_image.h): the files DOS would show
-// on that diskette, read-only. Every write the machine asks of it answers
-// 19, as a write-protected disk does; the image file is never opened for
-// writing. Damage inside the image answers 30, a read fault, for the file
-// (or the directory) it touches only.
+// A drive that reads a FAT diskette (fat_image.h) from a medium: an image
+// file or a block device (medium.h), read-only. Every write the machine
+// asks of it answers 19, as a write-protected disk does; the medium is
+// never opened for writing. Damage inside the volume answers 30, a read
+// fault, for the file (or the directory) it touches only.
+//
+// What is in the drive is read when the drive is first used, and again
+// after each change of diskette: the one the user makes at a prompt
+// (diskette_changed), and any other, which every lookup, listing and read
+// looks for first. A drive without a diskette answers 21, not ready; a
+// file during whose read the medium changed fails with 30, never with
+// bytes of two diskettes.
 #pragma once
 
 #include <memory>
@@ -14,15 +21,27 @@ namespace sim {
 
 class ImageDrive : public DriveFiles {
 public:
-  explicit ImageDrive(std::shared_ptr<FatImage> image)
-      : image_(std::move(image)) {}
+  explicit ImageDrive(std::filesystem::path path)
+      : medium_(std::make_shared<Medium>(std::move(path))) {}
 
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
   u16 read(const DosNames &file, std::vector<u8> *bytes) override;
+  void diskette_changed() override { read_afresh_ = true; }
+  void take_faults(std::vector<DriveFault> *faults) override;
+
+  Medium &medium() { return *medium_; }
 
 private:
-  std::shared_ptr<FatImage> image_;
+  // The volume of the medium in the drive now: 0, or the error that the
+  // call meeting it answers, with the fault noted against names.
+  u16 ready(const DosNames &names);
+  u16 noted(u16 error, const DosNames &names, MediumFault fault);
+
+  std::shared_ptr<Medium> medium_;
+  FatImage image_;
+  bool loaded_ = false, read_afresh_ = true;
+  std::vector<DriveFault> faults_;
 };
 
 } // namespace sim

@@ -49,6 +49,7 @@ void attach(Machine &m) {
   reset_handles(m);
   m.searches.clear();
   m.not_restored.clear();
+  m.disk_wanted.reset();
   fill_psp(m);
   m.environment_block = environment_block_of(m);
 }

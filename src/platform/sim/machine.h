@@ -202,13 +202,27 @@ struct Machine {
       interpreter;
 
   // What the program noted of the entries it found not restored, for a
-  // front end to list once the run is over.
+  // front end to list once the run is over, with the faults the drives met
+  // on the way since that entry's copy started.
   struct NotRestored {
     std::string entry, file;
     Shortfall why = Shortfall::missing_on_source;
     u16 error = 0;
+    std::vector<DriveFault> faults;
   };
   std::vector<NotRestored> not_restored;
+
+  // The diskette the program's last disk prompt asked for, until the key
+  // that answers the prompt is read.
+  struct DiskWanted {
+    std::string label;
+    char drive = 0; // 'B'; 0 when the source names no drive
+  };
+  std::optional<DiskWanted> disk_wanted;
+  // Called at the key that answers a disk prompt, once every drive was
+  // told that its diskette may have changed: a front end that changes
+  // diskettes for its user puts the one asked for into the drive here.
+  std::function<void(Machine &, const DiskWanted &)> change_diskette;
 
   // DOS state, rebuilt by run().
   std::map<u16, Handle> handles;

@@ -36,6 +36,13 @@ std::string hex(unsigned value, int digits = 2);
 // then the count word and the program's path of DOS 3 and later.
 std::vector<u8> environment_block_of(const Machine &m);
 
+// A key was read: when a disk prompt waits, it is the user's word that the
+// diskette asked for is in, and every drive may hold another diskette now.
+void answer_disk_prompt(Machine &m);
+// The faults every drive met since they were last taken, drive letters
+// filled in.
+std::vector<DriveFault> take_drive_faults(Machine &m);
+
 // The standard handles and a fresh handle table for the streams of m.
 void reset_handles(Machine &m);
 // The DOS paths of the files open now, for the record at the end.

@@ -320,7 +320,8 @@ TEST_F(Images, FaultsThatMakeAFileNoImage) {
   sim::FatImage image;
   EXPECT_EQ(sim::open_fat_image(dir / "absent.img", &image),
             "No such file or directory");
-  EXPECT_EQ(sim::open_fat_image(dir, &image), "not a regular file");
+  EXPECT_EQ(sim::open_fat_image(dir, &image),
+            "not an image file or a block device");
 }
 
 } // namespace

@@ -56,9 +56,7 @@ struct ImageDrive : ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   void mount(const fs::path &file) {
-    auto image = std::make_shared<sim::FatImage>();
-    ASSERT_EQ(sim::open_fat_image(file, image.get()), "");
-    m.drives['B'] = sim::Drive(std::make_shared<sim::ImageDrive>(image));
+    m.drives['B'] = sim::Drive(std::make_shared<sim::ImageDrive>(file));
   }
   std::string copy(const std::string &command) {
     m.stdout_.bytes.clear();
@@ -233,43 +231,25 @@ TEST_F(ImageDrive, EveryWriteIsRefusedAndTheImageStaysAsItWas) {
   EXPECT_TRUE(fs::exists(dir / "d" / "OTHER.TXT")); // the COPY itself ran
 }
 
-// The image file cut short after it was opened: a file that now ends past
-// the cut fails with a read fault, one whole before it reads as it was,
-// and a lookup in the root (read when the image was opened) still works.
-// Where BIG.DAT's last bytes lie is found in the image's bytes.
-TEST_F(ImageDrive, AnImageFileThatShrinksFailsTheFilesPastItsEnd) {
-  std::string big = pattern(9000);
-  // Its run after the 3 clusters it has in GAP.BIN's hole: long enough to
-  // stand once in the image, as its pattern repeats.
-  std::string tail = big.substr(3 * 1024);
-  std::size_t big_end = image_bytes.find(tail);
-  ASSERT_NE(big_end, std::string::npos);
-  ASSERT_EQ(image_bytes.find(tail, big_end + 1), std::string::npos);
-  big_end += tail.size();
-  struct Row {
-    std::size_t cut;
-    const char *path;
-    u16 error;
-    std::string bytes;
-  };
-  const Row rows[] = {
-      {0, "B:\\README.TXT", sim::fat_read_fault, ""},
-      {0, "B:\\SUB\\X.TXT", sim::fat_read_fault, ""}, // SUB is not read yet
-      {0, "B:\\GAP.BIN", 2, ""},
-      {big_end - 1, "B:\\BIG.DAT", sim::fat_read_fault, ""},
-      {big_end - 1, "B:\\README.TXT", 0, "read me\r\n"},
-      {big_end, "B:\\BIG.DAT", 0, big},
-  };
-  for (const Row &r : rows) {
-    disk_image::write_bytes(image_file, image_bytes);
-    mount(image_file);
-    fs::resize_file(image_file, r.cut);
-    sim::attach(m);
-    u16 error = 0;
-    std::string bytes = read_through_dos(r.path, &error);
-    sim::detach();
-    EXPECT_EQ(error, r.error) << r.path << " cut at " << r.cut;
-    EXPECT_TRUE(bytes == r.bytes) << r.path << " cut at " << r.cut;
+// The image file cut short after the drive read it: another medium, and
+// no whole volume, so every file of it fails with a read fault, even one
+// whose bytes all lie before the cut, and even a name it never held.
+TEST_F(ImageDrive, AnImageFileThatShrinksFailsEveryFile) {
+  for (std::size_t cut :
+       {std::size_t{0}, image_bytes.size() / 2, image_bytes.size() - 1}) {
+    for (const char *path :
+         {"B:\\README.TXT", "B:\\SUB\\X.TXT", "B:\\GAP.BIN"}) {
+      disk_image::write_bytes(image_file, image_bytes);
+      mount(image_file);
+      sim::attach(m);
+      u16 error = 0;
+      EXPECT_EQ(read_through_dos("B:\\NOTES.TXT", &error), "notes");
+      fs::resize_file(image_file, cut);
+      std::string bytes = read_through_dos(path, &error);
+      sim::detach();
+      EXPECT_EQ(error, sim::fat_read_fault) << path << " cut at " << cut;
+      EXPECT_EQ(bytes, "") << path << " cut at " << cut;
+    }
   }
 }
 

@@ -1,0 +1,52 @@
+// What the program tells its host, and the change of diskette at the key
+// that answers a disk prompt.
+#include "platform/sim/state.h"
+
+namespace sim {
+
+void answer_disk_prompt(Machine &m) {
+  if (!m.disk_wanted)
+    return;
+  Machine::DiskWanted wanted = std::move(*m.disk_wanted);
+  m.disk_wanted.reset();
+  for (auto &[letter, drive] : m.drives)
+    if (drive.files)
+      drive.files->diskette_changed();
+  if (m.change_diskette)
+    m.change_diskette(m, wanted);
+}
+
+std::vector<DriveFault> take_drive_faults(Machine &m) {
+  std::vector<DriveFault> faults;
+  for (auto &[letter, drive] : m.drives) {
+    std::size_t from = faults.size();
+    if (drive.files)
+      drive.files->take_faults(&faults);
+    for (std::size_t i = from; i < faults.size(); ++i)
+      faults[i].drive = letter;
+  }
+  return faults;
+}
+
+} // namespace sim
+
+using namespace sim;
+
+void note_not_restored(const u8 *entry, u16 length, const char *file,
+                       Shortfall why, u16 error) {
+  Machine &m = machine();
+  m.not_restored.push_back(
+      {std::string(reinterpret_cast<const char *>(entry), length), file, why,
+       error, take_drive_faults(m)});
+}
+
+void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
+  Machine &m = machine();
+  char letter =
+      static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 32 : drive);
+  m.disk_wanted = Machine::DiskWanted{
+      std::string(reinterpret_cast<const char *>(label), length), letter};
+  if (call_wanted())
+    log_call("disk wanted " + m.disk_wanted->label + " " +
+             (letter ? std::string(1, letter) : "-"));
+}
