@@ -130,13 +130,18 @@ u16 Medium::read(std::uint64_t at, u8 *into, std::size_t n) {
     return fail(MediumFault::Kind::no_diskette);
   if (at > size_ || n > size_ - at)
     return fail(MediumFault::Kind::changed);
+  // What the kept track holds of the front needs no read: a file that
+  // starts where the last one ended reads from the next track on.
+  if (!track_.empty() && at >= track_at_ && at < track_at_ + track_.size()) {
+    std::size_t kept = static_cast<std::size_t>(
+        std::min<std::uint64_t>(n, track_at_ + track_.size() - at));
+    std::memcpy(into, track_.data() + (at - track_at_), kept);
+    at += kept;
+    into += kept;
+    n -= kept;
+  }
   if (n == 0)
     return 0;
-  if (!track_.empty() && at >= track_at_ &&
-      at + n <= track_at_ + track_.size()) {
-    std::memcpy(into, track_.data() + (at - track_at_), n);
-    return 0;
-  }
   std::uint64_t first = at / track_bytes_ * track_bytes_;
   std::uint64_t end = std::min<std::uint64_t>(
       size_, (at + n + track_bytes_ - 1) / track_bytes_ * track_bytes_);
