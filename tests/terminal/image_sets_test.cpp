@@ -1,6 +1,5 @@
-// Which images the QUILDO_DISKS_x variables name, which of them answers a
-// disk prompt, and how the front end finds the prompt's label and drive on
-// the screen or in redirected output.
+// Which images the QUILDO_DISKS_x variables name, which of them answers
+// each disk prompt of a run, and the disk labels a QUILDO.CFG gives.
 #include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
