@@ -3,7 +3,9 @@
 the second prompt as a user would: the drive's image file rewritten in
 place, another image renamed over it, a folder's files replaced with the
 folder's time set back, or a read-only loop device whose medium changes
-(LOOP_CHANGE_FD, the kernel's own model of a diskette change). Both
+(LOOP_CHANGE_FD, the kernel's own model of a diskette change); and a loop
+device that holds nothing when the run starts, the first diskette put in
+at the first prompt. Both
 diskettes hold SAME.TXT, of other sizes and in other clusters: what the
 second one's copy gives must be its own bytes. Each row runs quildo once,
 keys from a pipe, and compares the exit status, standard error and the
@@ -115,6 +117,20 @@ def loop_device(d):
     return d.loop
 
 
+def empty_loop_device(d):
+    done = subprocess.run(["losetup", "-f"], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("no free loop device here (it needs root and "
+                           "/dev/loop*): " + done.stderr.strip())
+    d.loop = done.stdout.strip()
+    return d.loop
+
+
+def attach_first_diskette(d):
+    subprocess.run(["losetup", "-r", d.loop, d.disk1], check=True,
+                   capture_output=True)
+
+
 def change_loop_medium(d):
     loop = os.open(d.loop, os.O_RDONLY)
     new = os.open(d.disk2, os.O_RDONLY)
@@ -125,11 +141,18 @@ def change_loop_medium(d):
         os.close(loop)
 
 
+def nothing(d):
+    pass
+
+
+# What B: is, what happens at the first prompt and at the second.
 ROWS = {
-    "image_rewritten_in_place": (image_file, rewrite_in_place),
-    "image_renamed_over": (image_file, rename_over),
-    "folder_files_replaced": (folder, replace_files_keeping_time),
-    "loop_device_medium_changed": (loop_device, change_loop_medium),
+    "image_rewritten_in_place": (image_file, nothing, rewrite_in_place),
+    "image_renamed_over": (image_file, nothing, rename_over),
+    "folder_files_replaced": (folder, nothing, replace_files_keeping_time),
+    "loop_device_medium_changed": (loop_device, nothing, change_loop_medium),
+    "loop_device_empty_at_start": (empty_loop_device, attach_first_diskette,
+                                   change_loop_medium),
 }
 
 
@@ -149,7 +172,7 @@ def read_until(stream, text, timeout):
 
 
 def run_row(quildo, r):
-    make_drive, second_diskette = r
+    make_drive, first_diskette, second_diskette = r
     root = tempfile.mkdtemp(prefix="quildo-swap-")
     d = None
     try:
@@ -170,13 +193,16 @@ def run_row(quildo, r):
         run = subprocess.Popen([quildo, "B:", "D:\\"], env=env, cwd=c,
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
-        run.stdin.write(b"\r")
-        run.stdin.flush()
-        if read_until(run.stdout, b"Insert DISK2", 30) is None:
-            run.kill()
-            return ["no second prompt came"]
-        second_diskette(d)
-        out, err = run.communicate(b"\r", timeout=30)
+        for prompt, put_in in ((b"Insert DISK1", first_diskette),
+                               (b"Insert DISK2", second_diskette)):
+            if read_until(run.stdout, prompt, 30) is None:
+                run.kill()
+                err = run.communicate()[1]
+                return ["no prompt %r came; stderr %r" % (prompt, err)]
+            put_in(d)
+            run.stdin.write(b"\r")
+            run.stdin.flush()
+        out, err = run.communicate(timeout=30)
         done = subprocess.CompletedProcess(run.args, run.returncode, out, err)
         faults = row_main.ending_faults(done, 0, [])
         got = {n: open(os.path.join(dest, n), "rb").read()
