@@ -154,9 +154,8 @@ struct Machine {
   // stop().
   std::function<void(Machine &)> idle;
   // Handed each call as the call log words it ("open C:\DISK1.LST 40 ->
-  // 5", "key 1C0D"), also past call_log_limit: a front end that follows
-  // what the program does, such as the changer of diskette images, watches
-  // here. It may change the drives.
+  // 5", "key 1C0D"), also past call_log_limit, for a test that follows
+  // what the program does.
   std::function<void(Machine &, const std::string &call)> watch;
 
   // Recorded.
