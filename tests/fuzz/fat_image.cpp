@@ -348,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
                    ", the boot sector gives " + std::to_string(d.clusters()));
     std::vector<Slot> root = files_in(d, {d.root_at()}, d.field(0x11, 2) * 32);
     check_directory(d, image, {}, root, 3);
-    sim::ImageDrive drive(std::make_shared<sim::FatImage>(std::move(image)));
+    sim::ImageDrive drive(std::move(image));
     std::size_t n = std::min<std::size_t>(size, 1 + data[size - 1] % 4);
     check_path(d, drive, data + size - n, n, root);
   }

@@ -35,7 +35,7 @@ u16 ImageDrive::noted(u16 error, const DosNames &names, MediumFault fault) {
 }
 
 u16 ImageDrive::ready(const DosNames &names) {
-  if (loaded_ && !read_afresh_ && medium_->unchanged())
+  if (loaded_ && !read_afresh_ && (!medium_ || medium_->unchanged()))
     return 0;
   read_afresh_ = false;
   loaded_ = false;
@@ -108,6 +108,8 @@ u16 ImageDrive::read(const DosNames &file, std::vector<u8> *bytes) {
   u16 error = find_fat_entry(image_, file, &e);
   if (!error && e.directory())
     error = dos_error_access_denied;
+  if (!medium_)
+    return error ? error : read_fat_file(image_, e, bytes);
   if (!error) {
     medium_->forget_fault();
     error = read_fat_file(image_, e, bytes);

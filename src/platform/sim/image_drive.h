@@ -23,13 +23,17 @@ class ImageDrive : public DriveFiles {
 public:
   explicit ImageDrive(std::filesystem::path path)
       : medium_(std::make_shared<Medium>(std::move(path))) {}
+  // A diskette held in memory (load_fat_image), which nobody changes.
+  explicit ImageDrive(FatImage image)
+      : image_(std::move(image)), loaded_(true), read_afresh_(false) {}
 
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
   u16 read(const DosNames &file, std::vector<u8> *bytes) override;
-  void diskette_changed() override { read_afresh_ = true; }
+  void diskette_changed() override { read_afresh_ = medium_ != nullptr; }
   void take_faults(std::vector<DriveFault> *faults) override;
 
+  // The medium of a drive made from a path.
   Medium &medium() { return *medium_; }
 
 private:
