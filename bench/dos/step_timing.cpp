@@ -54,7 +54,8 @@ void take_entry(Pass pass, Text line) {
   Text copy = copy_command_of(entry, source, destination);
   if (pass == command)
     return;
-  if (!entry_restored(join(source, entry), destination_word_of(destination)))
+  // The files were put in place before the run: any date of theirs passes.
+  if (!entry_restored(join(source, entry), destination_word_of(destination), 0))
     fail();
   if (pass == check)
     return;

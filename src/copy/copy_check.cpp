@@ -38,22 +38,38 @@ Text directory_prefix_of(Text word) {
   return join(word, "\\"_t);
 }
 
+// A directory entry's date and time as one number that grows with them.
+u32 stamp_of(const FoundFile &f) { return u32{f.date} << 16 | f.time; }
+
 // Whether the file the source search found is in the directory with its
-// size; *why and *error say what fell short when it is not.
-bool file_restored(const FoundFile &source, Text into, Shortfall *why,
-                   u16 *error) {
+// size, and either its date and time (a COPY that keeps them) or a date and
+// time no older than the copy's start (a COPY that stamps its copies with
+// the clock): an older file that the copy did not replace is no copy.
+// *why and *error say what fell short when it is not.
+bool file_restored(const FoundFile &source, Text into, u32 started,
+                   Shortfall *why, u16 *error) {
   FoundFile target;
   TextMark mark = mark_text();
   *error = dos_find_first(&target, dos_path_of(join(into, name_of(source))),
                           copied_files);
   release_text(mark);
-  *why = *error == 0         ? Shortfall::size_differs
+  bool same_size = *error == 0 && target.size == source.size;
+  *why = same_size           ? Shortfall::older_file
+         : *error == 0       ? Shortfall::size_differs
          : not_found(*error) ? Shortfall::missing_at_destination
                              : Shortfall::search_refused;
-  return *error == 0 && target.size == source.size;
+  return same_size &&
+         (stamp_of(target) == stamp_of(source) || stamp_of(target) >= started);
 }
 
 } // namespace
+
+u32 clock_stamp() {
+  DosDateAndTime t = dos_date_and_time();
+  u16 date = static_cast<u16>((t.year - 1980) << 9 | t.month << 5 | t.day);
+  u16 time = static_cast<u16>(t.hour << 11 | t.minute << 5 | t.second / 2);
+  return u32{date} << 16 | time;
+}
 
 Text destination_word_of(Text destination_path) {
   const u8 *p = destination_path.bytes, *end = p + destination_path.length;
@@ -85,7 +101,7 @@ void check_destination(Text word) {
 
 // COPY takes the source word up to its first blank, so the trailing blanks
 // of a column-form entry name are not part of what it copies.
-bool entry_restored(Text entry, Text word) {
+bool entry_restored(Text entry, Text word, u32 started) {
   Text pattern = entry;
   while (ends_in(pattern, ' '))
     --pattern.length;
@@ -97,7 +113,7 @@ bool entry_restored(Text entry, Text word) {
   const char *file = "";
   while (error == 0) {
     file = source.name;
-    if (!file_restored(source, into, &why, &error))
+    if (!file_restored(source, into, started, &why, &error))
       break;
     error = dos_find_next(&source);
     if (error == dos_error_no_more_files)

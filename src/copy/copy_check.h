@@ -1,7 +1,8 @@
 // What the program asks of DOS itself about the copies, since the command
 // interpreter tells it nothing: before the walk, that the destination is a
 // directory; after each copy, that every file the entry names on the source
-// is in that directory, under its name and with its size.
+// is in that directory, under its name, with its size, and written by the
+// copy or as old as the source's.
 #pragma once
 
 #include "text/text.h"
@@ -15,8 +16,13 @@ Text destination_word_of(Text destination_path);
 // directory) and a root pass without a search.
 void check_destination(Text word);
 
-// After the copy of entry (source prefix and entry name): true when the
-// source holds at least one file that entry names and each of them is in
-// the directory word under its name with the same size. When not, the host
-// is told what fell short.
-bool entry_restored(Text entry, Text word);
+// DOS's clock now as a directory entry's date and time, packed into one
+// number that grows with them (the date in the high word).
+u32 clock_stamp();
+
+// After the copy of entry (source prefix and entry name), started when the
+// clock said started: true when the source holds at least one file that
+// entry names and each of them is in the directory word under its name
+// with the same size, and with the same date and time or one no older than
+// started. When not, the host is told what fell short.
+bool entry_restored(Text entry, Text word, u32 started);

@@ -69,10 +69,12 @@ bool copy_entry(Text entry_name, Text source_prefix, Text destination_path) {
   TextMark mark = mark_text();
   write_line(progress_line_of(entry_name, source_prefix, destination_path));
   release_text(mark);
+  u32 started = clock_stamp();
   run_command(copy_command_of(entry_name, source_prefix, destination_path));
   release_text(mark);
   Text entry = join(source_prefix, entry_name);
-  bool restored = entry_restored(entry, destination_word_of(destination_path));
+  bool restored =
+      entry_restored(entry, destination_word_of(destination_path), started);
   if (!restored)
     write_line(join("    Not restored: "_t, entry));
   release_text(mark);

@@ -39,6 +39,9 @@ std::string reason_of(const sim::Machine::NotRestored &n) {
     return n.file + " missing at the destination";
   case Shortfall::size_differs:
     return n.file + " is of another size at the destination";
+  case Shortfall::older_file:
+    return "an older " + n.file +
+           " is in the way at the destination: the copy did not replace it";
   case Shortfall::search_refused:
     break;
   }

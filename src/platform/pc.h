@@ -41,10 +41,17 @@ struct DosVersion {
   u8 minor;
 };
 
+struct DosDateAndTime {
+  u16 year; // 1980 to 2099
+  u8 month, day, hour, minute, second;
+};
+
 // --- MS-DOS (INT 21h) -----------------------------------------------------
 
 // 30h: the DOS version (major 1 under DOS 1.x, which knows no other call here).
 DosVersion dos_version();
+// 2Ah and 2Ch: the date and time of DOS's clock, local time.
+DosDateAndTime dos_date_and_time();
 // 19h: the current drive, 0 = A.
 u8 dos_current_drive();
 // 47h: the current directory of drive (1 = A) into dir, without drive and
@@ -168,11 +175,13 @@ u8 bios_model_byte();
 
 // Why a copy was found not done: nothing on the source matched the entry, a
 // file it matched is missing at the destination or of another size there,
-// or DOS refused the search (with its error).
+// the file there is an older one that the copy did not replace, or DOS
+// refused the search (with its error).
 enum class Shortfall : u8 {
   missing_on_source,
   missing_at_destination,
   size_differs,
+  older_file,
   search_refused,
 };
 // An entry (source prefix and entry name) that was not restored, with the

@@ -131,6 +131,22 @@ const ContractCase dos_cases[] = {
        answer_hex(a, v.major);
        answer_hex(a, v.minor);
      }},
+    // The clock moves, so the case asks for a date and time that DOS
+    // could hold, and a second reading no earlier than the first.
+    {"date_and_time", "1 1",
+     [](Answer &a) {
+       DosDateAndTime t = dos_date_and_time(), later = dos_date_and_time();
+       answer_flag(a, t.year >= 1980 && t.year <= 2099 && t.month >= 1 &&
+                          t.month <= 12 && t.day >= 1 && t.day <= 31 &&
+                          t.hour < 24 && t.minute < 60 && t.second < 60);
+       const u16 first[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+       const u16 second[] = {later.year, later.month,  later.day,
+                             later.hour, later.minute, later.second};
+       int i = 0;
+       while (i < 5 && first[i] == second[i])
+         ++i;
+       answer_flag(a, second[i] >= first[i]);
+     }},
     {"current_drive", "2",
      [](Answer &a) { answer_hex(a, dos_current_drive()); }},
     {"current_directory_of_c", "0 []",

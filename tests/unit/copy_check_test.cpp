@@ -3,6 +3,9 @@
 // leave there, with the reason a host is told when it did not.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "copy/copy_check.h"
 #include "harness.h"
 
@@ -90,7 +93,7 @@ struct Shortfall_ {
   std::string file;
 };
 
-TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSize) {
+TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
   const Shortfall_ rows[] = {
       {"a plain name copied", "A.TXT", {"A.TXT"}, {"A.TXT"}, true, {}, ""},
       {"missing on the source",
@@ -170,6 +173,43 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSize) {
        true,
        {},
        ""},
+      // Dated specs: ":old" a file of 2001, ":older" one of 1999, neither
+      // written by the copy.
+      {"an older file of the same size that the copy left",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT:old"},
+       false,
+       Shortfall::older_file,
+       "A.TXT"},
+      {"a copy that kept the old source's date",
+       "A.TXT",
+       {"A.TXT:old"},
+       {"A.TXT:old"},
+       true,
+       {},
+       ""},
+      {"a copy stamped with the clock, of an old source",
+       "A.TXT",
+       {"A.TXT:old"},
+       {"A.TXT"},
+       true,
+       {},
+       ""},
+      {"a file older than the old source",
+       "A.TXT",
+       {"A.TXT:old"},
+       {"A.TXT:older"},
+       false,
+       Shortfall::older_file,
+       "A.TXT"},
+      {"a wildcard, one match an older file",
+       "*.DOC",
+       {"X.DOC", "Y.DOC"},
+       {"X.DOC", "Y.DOC:old"},
+       false,
+       Shortfall::older_file,
+       "Y.DOC"},
       {"a directory of the name in the destination",
        "A.TXT",
        {"A.TXT"},
@@ -194,6 +234,11 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSize) {
                                    : how == "short" ? bytes.substr(1)
                                    : how == "long"  ? bytes + "!"
                                                     : bytes);
+        if (how == "old" || how == "older") {
+          std::time_t t = how == "old" ? 978350400 : 915192000;
+          const timespec times[2] = {{t, 0}, {t, 0}};
+          utimensat(AT_FDCWD, (dir.path / folder / name).c_str(), times, 0);
+        }
       };
       for (const char *f : r.on_b)
         write("b/", f);

@@ -10,6 +10,20 @@ DosVersion dos_version() {
   return DosVersion{major == 0 ? u8{1} : major, static_cast<u8>(ax >> 8)};
 }
 
+DosDateAndTime dos_date_and_time() {
+  // 2Ah: CX year, DH month, DL day, AL the day of the week.
+  u16 ax = 0x2A00, cx, dx;
+  asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx) : : "cc");
+  DosDateAndTime t{cx, static_cast<u8>(dx >> 8), static_cast<u8>(dx), 0, 0, 0};
+  // 2Ch: CH hour, CL minute, DH second, DL hundredths.
+  ax = 0x2C00;
+  asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx) : : "cc");
+  t.hour = static_cast<u8>(cx >> 8);
+  t.minute = static_cast<u8>(cx);
+  t.second = static_cast<u8>(dx >> 8);
+  return t;
+}
+
 u8 dos_current_drive() {
   // 19h: AL the current drive, 0 = A.
   u16 ax = 0x1900;

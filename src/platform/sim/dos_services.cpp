@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/string_space.h"
 #include "platform/sim/dos_path.h"
@@ -51,6 +52,19 @@ std::vector<u8> environment_block_of(const Machine &m) {
 using namespace sim;
 
 DosVersion dos_version() { return machine().version; }
+
+DosDateAndTime dos_date_and_time() {
+  Machine &m = machine();
+  if (m.clock)
+    return *m.clock;
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  int year = std::clamp(tm.tm_year + 1900, 1980, 2099);
+  return {static_cast<u16>(year),      static_cast<u8>(tm.tm_mon + 1),
+          static_cast<u8>(tm.tm_mday), static_cast<u8>(tm.tm_hour),
+          static_cast<u8>(tm.tm_min),  static_cast<u8>(tm.tm_sec)};
+}
 
 u8 dos_current_drive() { return machine().current_drive; }
 

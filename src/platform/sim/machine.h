@@ -106,6 +106,8 @@ struct Exec {
 struct Machine {
   Flavour flavour = Flavour::dosbox;
   DosVersion version{5, 0};
+  // DOS's clock: the host's local time, unless a test sets one.
+  std::optional<DosDateAndTime> clock;
   // 'C' -> the drive (drive.h): a host folder (drives['C'] = "/some/dir"),
   // whose names are found case-insensitively and only where they are valid
   // 8.3 names, or another kind of drive; with a free-space limit or not.
