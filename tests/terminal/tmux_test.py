@@ -276,7 +276,8 @@ def case_output_to_file(quildo, probe):
     log_holds(b"Insert DISK2")
     pane.keys("Enter")
     lines = pane.wait_done(before)
-    if not lines[-1].endswith("restore.log") or "Insert" in "".join(lines):
+    # The command line may wrap anywhere in the log's path.
+    if not "".join(lines).endswith("restore.log") or "Insert" in "".join(lines):
         raise Failure("the terminal was drawn on:\n%s" % "\n".join(lines))
     with open(log, "rb") as f:
         expect(f.read(), "".join(l + "\r\n" for l in SAMPLE_RUN).encode(),
