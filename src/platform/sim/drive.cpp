@@ -37,6 +37,10 @@ u16 DriveFiles::write_from_host(const DosNames &file,
 
 u16 DriveFiles::remove(const DosNames &) { return dos_error_write_protected; }
 
+u16 DriveFiles::set_stamp(const DosNames &, u16, u16) {
+  return dos_error_write_protected;
+}
+
 bool DriveFiles::host_file(const DosNames &, std::filesystem::path *) {
   return false;
 }

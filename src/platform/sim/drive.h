@@ -84,6 +84,9 @@ public:
                               const std::filesystem::path &source,
                               std::uint64_t size);
   virtual u16 remove(const DosNames &file);
+  // Gives the file the DOS date and time of a directory entry, as COPY does
+  // to each copy: 0, or as write answers.
+  virtual u16 set_stamp(const DosNames &file, u16 date, u16 time);
 
   // The host file that holds file, when the kind keeps its files as host
   // files (the source of write_from_host); false otherwise.

@@ -139,6 +139,10 @@ u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
   }
   if (!error && limited)
     take_room(m, to, room, n);
+  // The copy keeps its source's date and time, as DOS's COPY does.
+  DriveEntry source;
+  if (!error && look_up(m, from, &source) == 0)
+    kind_of(m, to.drive).set_stamp(to.names, source.date, source.time);
   return error;
 }
 

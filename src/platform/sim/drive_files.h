@@ -45,7 +45,8 @@ u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
                bool append);
 
 // Copies the file from onto to (replacing it) with the same rules as
-// write_file; 2, 3, or 5 when from is a directory.
+// write_file, and gives the copy from's date and time; 2, 3, or 5 when
+// from is a directory.
 u16 copy_file(Machine &m, const DosPath &from, const DosPath &to);
 
 u16 remove_file(Machine &m, const DosPath &p);

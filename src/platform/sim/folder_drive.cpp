@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/sim/dos_rules.h"
+#include "platform/sim/dos_time.h"
 #include "platform/sim/folder_index.h"
 
 namespace sim {
@@ -47,15 +48,6 @@ Found find(const fs::path &root, const DosNames &names,
   return f;
 }
 
-// DOS keeps a file's time of change in two packed words of local time.
-void stamp(std::time_t t, DriveEntry *e) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  int year = tm.tm_year + 1900 < 1980 ? 0 : tm.tm_year + 1900 - 1980;
-  e->date = static_cast<u16>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  e->time = static_cast<u16>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-}
-
 DriveEntry entry_of(const std::string &name, const HostStatus &s) {
   DriveEntry e;
   e.name = name;
@@ -63,7 +55,9 @@ DriveEntry entry_of(const std::string &name, const HostStatus &s) {
   if (s.read_only && !s.directory)
     e.attributes |= DriveEntry::read_only_bit;
   e.size = s.directory || s.size > 0xFFFFFFFFu ? 0 : static_cast<u32>(s.size);
-  stamp(s.modified, &e);
+  DosStamp stamp = dos_stamp_of(s.modified);
+  e.date = stamp.date;
+  e.time = stamp.time;
   return e;
 }
 
@@ -322,6 +316,19 @@ u16 FolderDrive::remove(const DosNames &file) {
   if (f.status.directory || ::unlink(f.path.c_str()) != 0)
     return dos_error_access_denied;
   note_removed(f.path.parent_path(), f.path.filename().string());
+  return 0;
+}
+
+u16 FolderDrive::set_stamp(const DosNames &file, u16 date, u16 time) {
+  Found f = find(root_, file);
+  std::time_t t = 0;
+  if (f.error)
+    return f.error;
+  if (f.status.directory || !host_time_of({date, time}, &t))
+    return dos_error_access_denied;
+  const timespec times[2] = {{t, 0}, {t, 0}};
+  if (::utimensat(AT_FDCWD, f.path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    return dos_error_access_denied;
   return 0;
 }
 

@@ -26,6 +26,7 @@ public:
   u16 write_from_host(const DosNames &file, const std::filesystem::path &source,
                       std::uint64_t size) override;
   u16 remove(const DosNames &file) override;
+  u16 set_stamp(const DosNames &file, u16 date, u16 time) override;
   bool host_file(const DosNames &file, std::filesystem::path *path) override;
   std::filesystem::path host_folder() const override { return root_; }
   bool writable() const override { return true; }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/sim/dos_time.h"
 #include "platform/sim/drive_files.h"
 #include "platform/sim/fat_image.h"
 #include "platform/sim/image_drive.h"
@@ -141,6 +142,25 @@ TEST_F(ImageDrive, CopyFindsAndCopiesItsFiles) {
                                                 {"NOTES.TXT", "notes"},
                                                 {"README.TXT", "read me\r\n"},
                                                 {"X.TXT", "below"}}));
+}
+
+// A copy from the diskette gets the time of the file's directory entry:
+// NOTES.TXT's is made 31 May 1994, 6:22:10 in the image's bytes.
+TEST_F(ImageDrive, ACopyKeepsTheEntrysTime) {
+  std::string b = image_bytes;
+  std::size_t slot = b.find("NOTES   TXT");
+  ASSERT_NE(slot, std::string::npos);
+  const char stamp[] = {'\xC5', '\x32', '\xBF', '\x1C'}; // time, date
+  b.replace(slot + 22, 4, stamp, 4);
+  fs::path dated = dir / "dated.img";
+  disk_image::write_bytes(dated, b);
+  mount(dated);
+  copy("COPY B:NOTES.TXT D:\\");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "d" / "NOTES.TXT").c_str(), &st), 0);
+  sim::DosStamp copied = sim::dos_stamp_of(st.st_mtime);
+  EXPECT_EQ(copied.date, 0x1CBF);
+  EXPECT_EQ(copied.time, 0x32C5);
 }
 
 // The answer of one open, as the table below compares it.

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/sim/folder_drive.h"
@@ -125,6 +127,20 @@ TEST_F(Interpreter, CopiesAsDosboxCopyDoes) {
     fs::create_directories(dir / "d" / "files");
     EXPECT_EQ(run(r.command), r.output) << r.command;
     EXPECT_EQ(destination(), r.copied) << r.command;
+  }
+}
+
+// Each copy gets its source's time as DOS keeps it: to the even second
+// below, whatever the time zone.
+TEST_F(Interpreter, ACopyKeepsItsSourcesTime) {
+  for (std::time_t source : {std::time_t{770365331}, std::time_t{770365330}}) {
+    const timespec times[2] = {{source, 0}, {source, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "b" / "B.TXT").c_str(), times, 0),
+              0);
+    run("Copy B:B.TXT D:\\FILES /V > NUL");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "d" / "files" / "B.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, source / 2 * 2) << source;
   }
 }
 
