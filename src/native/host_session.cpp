@@ -14,6 +14,7 @@
 #include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
+#include "platform/sim/folder_drive.h"
 #include "platform/sim/interpreter.h"
 
 extern char **environ;
@@ -104,6 +105,11 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
     end_interrupted(signal);
   for (const std::string &note : notes)
     std::fprintf(stderr, "quildo: %s\n", note.c_str());
+  for (const std::filesystem::path &file : sim::removed_leftovers)
+    std::fprintf(stderr,
+                 "quildo: removed %s, a file that a stopped run left "
+                 "half-written\n",
+                 file.c_str());
   report_not_restored(m, stderr);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());

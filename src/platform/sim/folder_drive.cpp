@@ -1,7 +1,10 @@
 #include "platform/sim/folder_drive.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -13,6 +16,8 @@
 #include "platform/sim/folder_index.h"
 
 namespace sim {
+
+std::vector<std::filesystem::path> removed_leftovers;
 
 namespace {
 
@@ -130,6 +135,40 @@ struct Temporary {
   std::string name; // empty while unnamed
 };
 
+// The hidden names of temporary files: ".quildo-PID-N", so that a later
+// run can tell one that a stopped run left from a user's file.
+const std::string temporary_prefix = ".quildo-";
+
+std::string temporary_name(const fs::path &folder, unsigned n) {
+  static const std::string own =
+      temporary_prefix + std::to_string(::getpid()) + "-";
+  return (folder / (own + std::to_string(n))).string();
+}
+
+// The temporary files in folder whose process is gone: a run that was
+// killed while it wrote them. Each folder is looked at once.
+void remove_leftovers(const fs::path &folder) {
+  static std::vector<std::string> looked_at;
+  if (std::find(looked_at.begin(), looked_at.end(), folder.string()) !=
+      looked_at.end())
+    return;
+  looked_at.push_back(folder.string());
+  std::error_code ec;
+  for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(temporary_prefix, 0) != 0)
+      continue;
+    char *end = nullptr;
+    long pid = std::strtol(name.c_str() + temporary_prefix.size(), &end, 10);
+    bool ours = pid > 0 && *end == '-' && end[1] != 0;
+    for (const char *c = end + 1; ours && *c; ++c)
+      ours = *c >= '0' && *c <= '9';
+    if (ours && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH &&
+        ::unlink(e.path().c_str()) == 0)
+      removed_leftovers.push_back(e.path());
+  }
+}
+
 Temporary temporary_in(const fs::path &folder, mode_t mode) {
   // An unnamed file is named through /proc, which may not be there.
   static const bool can_name = ::access("/proc/self/fd", X_OK) == 0;
@@ -138,8 +177,15 @@ Temporary temporary_in(const fs::path &folder, mode_t mode) {
     t.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (t.fd >= 0)
     return t;
-  t.name = (folder / ".quildo-XXXXXX").string();
-  t.fd = ::mkstemp(t.name.data());
+  // A file system without unnamed files (FAT, a network share): a hidden
+  // name from the start.
+  for (unsigned n = 0; n < 100 && t.fd < 0; ++n) {
+    t.name = temporary_name(folder, n);
+    t.fd =
+        ::open(t.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (t.fd < 0 && errno != EEXIST)
+      break;
+  }
   if (t.fd < 0)
     t.name.clear();
   return t;
@@ -166,9 +212,8 @@ bool link_as(const Temporary &t, const fs::path &name) {
 bool name_temporary(Temporary *t, const fs::path &folder) {
   if (!t->name.empty())
     return true;
-  static const std::string prefix = ".quildo-" + std::to_string(::getpid());
   for (unsigned n = 0; n < 100; ++n) {
-    std::string name = (folder / (prefix + "-" + std::to_string(n))).string();
+    std::string name = temporary_name(folder, n);
     if (link_as(*t, name)) {
       t->name = name;
       return true;
@@ -219,11 +264,15 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
   // A replaced file keeps its permissions, a new one gets the usual ones.
   mode_t mode =
       exists ? static_cast<mode_t>(old_status.mode & 07777) : new_file_mode();
+  remove_leftovers(dir.path);
   Temporary t = temporary_in(dir.path, mode);
   if (t.fd < 0)
     return dos_error_access_denied;
-  // An unnamed file is made with the mode a new file wants.
-  bool ok = (!exists && t.name.empty()) || ::fchmod(t.fd, mode) == 0;
+  // An unnamed file is made with the mode a new file wants. A file system
+  // that keeps no modes refuses them, and the copy goes on as cp's does.
+  bool ok = (!exists && t.name.empty()) || ::fchmod(t.fd, mode) == 0 ||
+            errno == ENOSYS || errno == EPERM || errno == ENOTSUP ||
+            errno == EOPNOTSUPP;
   ok = ok && fill(t.fd, exists ? final_path : fs::path());
   if (ok && before_rename)
     before_rename();

@@ -1,8 +1,11 @@
 // A drive kept as a host folder. Host names are matched case-insensitively
 // through the folder index (folder_index.h); only host names that are valid
 // 8.3 names can be seen, and nothing outside the folder can be reached: no
-// symbolic link is followed. A file is written to a hidden temporary file
-// beside its final name and renamed over it when whole.
+// symbolic link is followed. A file is written to a temporary file beside
+// its final name (unnamed where the host can make one, else hidden as
+// .quildo-PID-N) and put in its place when whole; the mode a file system
+// cannot keep is not kept, as cp does. A hidden temporary file of a run
+// that is gone is removed by the next write into its folder.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +15,10 @@
 #include "platform/sim/folder_index.h"
 
 namespace sim {
+
+// The temporary files of stopped runs that writes of this process removed,
+// for a host to tell its user.
+extern std::vector<std::filesystem::path> removed_leftovers;
 
 class FolderDrive : public DriveFiles {
 public:

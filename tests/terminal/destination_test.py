@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""quildo restoring the sample set into destinations as users have them: a
+FAT file system (a USB stick, mounted through fusefat: no Unix modes, no
+unnamed temporary files), a folder that holds an older read-only file of
+the same name and size, and a folder where a stopped run left a temporary
+file. Each row compares the exit status, standard error, the files of D:
+(bytes, and the date each copy keeps: its source's, to the even second).
+
+    destination_test.py --list
+    destination_test.py ROW QUILDO
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import row_main
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, "sample")
+FILES = ("README.TXT", "LETTER.TXT", "BUDGET.CSV")
+SOURCE_TIME = 770365331  # 1994-05-31 06:22:11 UTC: an odd second
+OLD_TIME = 978350400     # 2001-01-01
+
+
+def fat_mount(d):
+    """D: a FAT file system, mounted with fusefat; how to unmount it."""
+    image = os.path.join(d.root, "stick.img")
+    subprocess.run(["mkfs.fat", "-C", image, "1440"], check=True,
+                   capture_output=True)
+    done = subprocess.run(["fusefat", "-o", "rw+", image, d.dest],
+                          capture_output=True, text=True)
+    if done.returncode != 0 or not os.path.ismount(d.dest):
+        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
+                           + done.stderr.strip())
+    d.cleanup.append(["fusermount", "-u", d.dest])
+
+
+def older_read_only_file(d):
+    path = os.path.join(d.dest, "README.TXT")
+    with open(os.path.join(d.root, "b", "README.TXT"), "rb") as f:
+        size = len(f.read())
+    with open(path, "wb") as f:
+        f.write(b"o" * size)
+    os.utime(path, (OLD_TIME, OLD_TIME))
+    os.chmod(path, 0o444)
+
+
+def leftover_of_a_stopped_run(d):
+    gone = subprocess.Popen(["true"])
+    gone.wait()
+    d.leftover = os.path.join(d.dest, ".quildo-%d-0" % gone.pid)
+    for name in (d.leftover, os.path.join(d.dest, ".quildo-notes")):
+        with open(name, "wb") as f:
+            f.write(b"half")
+
+
+ROWS = {
+    "fat_file_system": dict(make=fat_mount, status=0, stderr=[],
+                            restored=FILES, kept={}),
+    "older_read_only_file_in_the_way": dict(
+        make=older_read_only_file, status=3,
+        stderr=["quildo: not restored: B:README.TXT: an older README.TXT is "
+                "in the way at the destination: the copy did not replace it",
+                "quildo: 1 entry not restored"],
+        restored=("LETTER.TXT", "BUDGET.CSV"),
+        kept={"README.TXT": OLD_TIME}),
+    "leftover_of_a_stopped_run": dict(
+        make=leftover_of_a_stopped_run, status=0,
+        stderr=["quildo: removed {leftover}, a file that a stopped run left "
+                "half-written"],
+        restored=FILES, kept={".quildo-notes": None}),
+}
+
+
+class Destination:
+    def __init__(self, root):
+        self.root = root
+        self.dest = os.path.join(root, "d")
+        os.makedirs(self.dest)
+        self.cleanup = []
+        self.leftover = ""
+
+
+def run_row(quildo, r):
+    root = tempfile.mkdtemp(prefix="quildo-dest-")
+    d = Destination(root)
+    try:
+        shutil.copytree(SAMPLE, root, dirs_exist_ok=True)
+        for name in FILES:
+            os.utime(os.path.join(root, "b", name),
+                     (SOURCE_TIME, SOURCE_TIME))
+        try:
+            r["make"](d)
+        except RuntimeError as e:
+            return [str(e)]
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+        env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
+                   QUILDO_DRIVE_D=d.dest)
+        done = subprocess.run([quildo, "B:", "D:\\"], env=env,
+                              cwd=os.path.join(root, "c"), input=b"\r\r",
+                              capture_output=True, timeout=60)
+        faults = row_main.ending_faults(
+            done, r["status"],
+            [line.format(leftover=d.leftover) for line in r["stderr"]])
+        got = sorted(os.listdir(d.dest))
+        want = sorted(set(r["restored"]) | set(r["kept"]))
+        if got != want:
+            faults.append("D: holds %r, want %r" % (got, want))
+        for name in set(got) & set(r["restored"]):
+            path = os.path.join(d.dest, name)
+            with open(path, "rb") as a, \
+                    open(os.path.join(root, "b", name), "rb") as b:
+                if a.read() != b.read():
+                    faults.append("%s restored with other bytes" % name)
+            if int(os.stat(path).st_mtime) != SOURCE_TIME // 2 * 2:
+                faults.append("%s is dated %d, want %d" % (
+                    name, os.stat(path).st_mtime, SOURCE_TIME // 2 * 2))
+        for name, when in r["kept"].items():
+            path = os.path.join(d.dest, name)
+            if when and os.path.exists(path) and \
+                    int(os.stat(path).st_mtime) != when:
+                faults.append("%s was changed" % name)
+        return faults
+    finally:
+        for command in d.cleanup:
+            subprocess.run(command, capture_output=True)
+        for folder, _, files in os.walk(root):
+            os.chmod(folder, 0o755)
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(row_main.main(ROWS, run_row))
