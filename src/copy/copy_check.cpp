@@ -62,6 +62,26 @@ bool file_restored(const FoundFile &source, Text into, u32 started,
          (stamp_of(target) == stamp_of(source) || stamp_of(target) >= started);
 }
 
+bool has_wildcard(Text t) {
+  for (u16 i = 0; i < t.length; ++i)
+    if (t.bytes[i] == '*' || t.bytes[i] == '?')
+      return true;
+  return false;
+}
+
+// A drive alone or a directory, whose every file COPY copies.
+bool names_directory(Text source) {
+  if (ends_in(source, ':') || ends_in(source, '\\'))
+    return true;
+  if (has_wildcard(source))
+    return false;
+  FoundFile found;
+  TextMark mark = mark_text();
+  u16 error = dos_find_first(&found, dos_path_of(source), attribute_directory);
+  release_text(mark);
+  return error == 0 && (found.attributes & attribute_directory) != 0;
+}
+
 } // namespace
 
 u32 clock_stamp() {
@@ -89,9 +109,8 @@ void check_destination(Text word) {
       (directory.length == 2 && directory.bytes[1] == ':'))
     return;
   // A wildcard would let any directory it matches stand for the word.
-  for (u16 i = 0; i < directory.length; ++i)
-    if (directory.bytes[i] == '*' || directory.bytes[i] == '?')
-      fail();
+  if (has_wildcard(directory))
+    fail();
   FoundFile found;
   if (dos_find_first(&found, dos_path_of(directory), attribute_directory) !=
           0 ||
@@ -105,6 +124,8 @@ bool entry_restored(Text entry, Text word, u32 started) {
   Text pattern = entry;
   while (ends_in(pattern, ' '))
     --pattern.length;
+  if (names_directory(pattern))
+    pattern = join(directory_prefix_of(pattern), "*.*"_t);
   Text into = directory_prefix_of(word);
   FoundFile source;
   u16 error = dos_find_first(&source, dos_path_of(pattern), copied_files);

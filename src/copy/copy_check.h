@@ -22,7 +22,8 @@ u32 clock_stamp();
 
 // After the copy of entry (source prefix and entry name), started when the
 // clock said started: true when the source holds at least one file that
-// entry names and each of them is in the directory word under its name
+// entry names (every file of it, for a drive alone or a directory, as COPY
+// copies them) and each of them is in the directory word under its name
 // with the same size, and with the same date and time or one no older than
 // started. When not, the host is told what fell short.
 bool entry_restored(Text entry, Text word, u32 started);

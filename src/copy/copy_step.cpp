@@ -32,6 +32,32 @@ bool changes_the_command(u8 c) {
   return c < 0x80 && (refused_bytes.bits[c >> 3] >> (c & 7) & 1) != 0;
 }
 
+// DOS finds its devices under these names, with any extension, in every
+// directory: COPY would read the device, or write to it, instead of a file.
+// One after the other, each ended by a blank.
+constexpr char devices[] =
+    "CON AUX PRN NUL COM1 COM2 COM3 COM4 LPT1 LPT2 LPT3 CLOCK$ ";
+
+// Whether the last name of the entry, up to its dot or blank, is a device.
+bool names_device(Text entry_name) {
+  const u8 *name = entry_name.bytes, *end = name + entry_name.length;
+  for (const u8 *p = name; p != end; ++p)
+    if (*p == '\\')
+      name = p + 1;
+  const char *device = devices;
+  while (*device) {
+    const u8 *p = name;
+    while (p != end && *p != '.' && *p != ' ' &&
+           (*p >= 'a' && *p <= 'z' ? *p - 32 : *p) == *device)
+      ++p, ++device;
+    if (*device == ' ' && (p == end || *p == '.' || *p == ' '))
+      return true;
+    while (*device++ != ' ')
+      ;
+  }
+  return false;
+}
+
 } // namespace
 
 // Trailing blanks stay allowed: the column form gives "MAKEFILE." and three
@@ -44,7 +70,7 @@ bool entry_name_refused(Text entry_name) {
       return true;
     blank_seen = blank_seen || c == ' ';
   }
-  return false;
+  return names_device(entry_name);
 }
 
 Text progress_line_of(Text entry_name, Text source_prefix,

@@ -55,15 +55,22 @@ TEST(CopyLayout, ProgressLinesAndCommandsAsTheyAreBuilt) {
             "/C Copy B:FILE.TXT D:\\FILES /V > NUL\r");
 }
 
-TEST(CopyLayout, NamesThatWouldChangeTheCommandAreRefused) {
+TEST(CopyLayout, NamesThatWouldChangeTheCommandOrNameADeviceAreRefused) {
   start_string_space();
   const char *refused[] = {"A<B",   "A>B",   "A|B", "A\rB",   "A\tB",
                            "A\x01", "A+B",   "A/B", "A,B",    "A;B",
                            "A=B",   "\"A\"", "A B", "A .TXT", "AB   C"};
   for (const char *name : refused)
     EXPECT_TRUE(entry_name_refused(text(name))) << name;
+  const char *devices[] = {"CON",      "con",       "NUL.",       "PRN.TXT",
+                           "AUX.   ",  "COM1",      "LPT3.X",     "CLOCK$",
+                           "SUB\\CON", "A\\B\\NUL", "Lpt2.DOC   "};
+  for (const char *name : devices)
+    EXPECT_TRUE(entry_name_refused(text(name))) << name;
   const char *allowed[] = {"README.TXT", "MAKEFILE.   ", "A   ",     "",
-                           ".TXT",       "\x80\xE4.X",   "A[1].TXT", "A*.TXT"};
+                           ".TXT",       "\x80\xE4.X",   "A[1].TXT", "A*.TXT",
+                           "CONFIG.SYS", "COM5",         "LPT",      "NULL.TXT",
+                           "CON\\A.TXT", "XCON",         "CLOCK"};
   for (const char *name : allowed)
     EXPECT_FALSE(entry_name_refused(text(name))) << name;
 }
