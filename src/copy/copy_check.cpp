@@ -124,11 +124,15 @@ bool entry_restored(Text entry, Text word, u32 started) {
   Text pattern = entry;
   while (ends_in(pattern, ' '))
     --pattern.length;
-  if (names_directory(pattern))
-    pattern = join(directory_prefix_of(pattern), "*.*"_t);
   Text into = directory_prefix_of(word);
   FoundFile source;
   u16 error = dos_find_first(&source, dos_path_of(pattern), copied_files);
+  // A directory, or a drive alone, is found as no file: COPY copies every
+  // file in it.
+  if (not_found(error) && names_directory(pattern))
+    error = dos_find_first(
+        &source, dos_path_of(join(directory_prefix_of(pattern), "*.*"_t)),
+        copied_files);
   Shortfall why = not_found(error) ? Shortfall::missing_on_source
                                    : Shortfall::search_refused;
   const char *file = "";

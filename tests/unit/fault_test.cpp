@@ -236,9 +236,8 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
 // search before the walk is what lets the walk start: refused, the run
 // fails there. A refused search after a copy proves nothing, so the entry
 // counts as not restored, and the walk goes on. Searches: 1 the
-// destination D:\FILES, then for each entry whether it names a directory,
-// the source and its file in D:\FILES; each entry's search ends with one
-// next step.
+// destination D:\FILES, then for each entry the source and its file in
+// D:\FILES; each entry's search ends with one next step.
 TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
   struct Row {
     const char *name;
@@ -256,7 +255,7 @@ TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
        usage_after({}), nullptr},
       {"the first entry's search of the source refused",
        "find_first",
-       3,
+       2,
        0x53,
        3,
        {prompt1, quits, copying_a, "    Not restored: B:A.TXT", copying_b,
@@ -264,7 +263,7 @@ TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
        "B:A.TXT"},
       {"the second entry's search of the destination refused",
        "find_first",
-       7,
+       5,
        5,
        3,
        {prompt1, quits, copying_a, copying_b, "    Not restored: B:B.TXT",
