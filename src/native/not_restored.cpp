@@ -21,6 +21,14 @@ std::string fault_text(const sim::DriveFault &f) {
     return drive + " holds no FAT diskette (" + f.fault.detail + ")";
   case sim::MediumFault::Kind::damaged:
     return "the diskette in " + drive + " is damaged there";
+  case sim::MediumFault::Kind::read_only_file:
+    return "read-only, so the copy could not replace it";
+  case sim::MediumFault::Kind::directory_in_the_way:
+    return "a directory of that name is in the way";
+  case sim::MediumFault::Kind::no_room:
+    return drive + " is full (" + f.fault.detail + ")";
+  case sim::MediumFault::Kind::write_refused:
+    return drive + " refused the write (" + f.fault.detail + ")";
   }
   return "no diskette in " + drive;
 }
@@ -30,7 +38,7 @@ std::string reason_of(const sim::Machine::NotRestored &n) {
   // from it.
   if (!n.faults.empty()) {
     const sim::DriveFault &f = n.faults.front();
-    return (f.file.empty() ? "" : f.file + ": ") + fault_text(f);
+    return std::string(1, f.drive) + ":\\" + f.file + ": " + fault_text(f);
   }
   switch (n.why) {
   case Shortfall::missing_on_source:

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """quildo restoring the sample set into destinations as users have them: a
 FAT file system (a USB stick, mounted through fusefat: no Unix modes, no
-unnamed temporary files), a folder that holds an older read-only file of
-the same name and size, and a folder where a stopped run left a temporary
-file. Each row compares the exit status, standard error, the files of D:
-(bytes, and the date each copy keeps: its source's, to the even second).
+unnamed temporary files), a full one, a folder its user cannot
+write, a folder that holds an older read-only file of the same name and
+size, and a folder where a stopped run left a temporary file. Each row
+compares the exit status, standard error (where it names why each copy
+failed), the files of D: (bytes, and the date each copy keeps: its
+source's, to the even second) and that an older file stays as it was.
 
     destination_test.py --list
     destination_test.py ROW QUILDO
@@ -37,14 +39,51 @@ def fat_mount(d):
     d.cleanup.append(["fusermount", "-u", d.dest])
 
 
-def older_read_only_file(d):
+def full_file_system(d):
+    """D: a small file system (tmpfs) filled to its last block, an older
+    README.TXT on it: no room for the copy beside it."""
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                           d.dest], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("a small file system cannot be mounted here (it "
+                           "needs root): " + done.stderr.strip())
+    d.cleanup.append(["umount", d.dest])
+    older_file(d)
+    fill = os.open(os.path.join(d.dest, "FILL.BIN"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(fill, b"\0" * 512) == 512:
+            pass
+    except OSError:
+        pass  # the last block is taken
+    os.close(fill)
+
+
+def folder_not_writable(d):
+    """D: a folder its user cannot write, an older README.TXT in it; the
+    run as nobody, since root writes any folder."""
+    older_file(d)
+    os.chmod(d.dest, 0o555)
+    for folder, dirs, files in os.walk(d.root):
+        os.chmod(folder, 0o755 if folder != d.dest else 0o555)
+        for name in files:
+            os.chmod(os.path.join(folder, name), 0o644)
+    if os.geteuid() == 0:
+        d.run_as = ["setpriv", "--reuid=nobody", "--regid=nogroup",
+                    "--clear-groups"]
+
+
+def older_file(d):
     path = os.path.join(d.dest, "README.TXT")
     with open(os.path.join(d.root, "b", "README.TXT"), "rb") as f:
         size = len(f.read())
     with open(path, "wb") as f:
         f.write(b"o" * size)
     os.utime(path, (OLD_TIME, OLD_TIME))
-    os.chmod(path, 0o444)
+
+
+def older_read_only_file(d):
+    older_file(d)
+    os.chmod(os.path.join(d.dest, "README.TXT"), 0o444)
 
 
 def leftover_of_a_stopped_run(d):
@@ -61,11 +100,23 @@ ROWS = {
                             restored=FILES, kept={}),
     "older_read_only_file_in_the_way": dict(
         make=older_read_only_file, status=3,
-        stderr=["quildo: not restored: B:README.TXT: an older README.TXT is "
-                "in the way at the destination: the copy did not replace it",
+        stderr=["quildo: not restored: B:README.TXT: D:\\README.TXT: "
+                "read-only, so the copy could not replace it",
                 "quildo: 1 entry not restored"],
         restored=("LETTER.TXT", "BUDGET.CSV"),
         kept={"README.TXT": OLD_TIME}),
+    "full_file_system": dict(
+        make=full_file_system, status=3,
+        stderr=["quildo: not restored: B:%s: D:\\%s: D: is full (No space "
+                "left on device)" % (n, n) for n in FILES] +
+               ["quildo: 3 entries not restored"],
+        restored=(), kept={"README.TXT": OLD_TIME, "FILL.BIN": None}),
+    "folder_not_writable": dict(
+        make=folder_not_writable, status=3,
+        stderr=["quildo: not restored: B:%s: D:\\%s: D: refused the write "
+                "(Permission denied)" % (n, n) for n in FILES] +
+               ["quildo: 3 entries not restored"],
+        restored=(), kept={"README.TXT": OLD_TIME}),
     "leftover_of_a_stopped_run": dict(
         make=leftover_of_a_stopped_run, status=0,
         stderr=["quildo: removed {leftover}, a file that a stopped run left "
@@ -81,6 +132,7 @@ class Destination:
         os.makedirs(self.dest)
         self.cleanup = []
         self.leftover = ""
+        self.run_as = []
 
 
 def run_row(quildo, r):
@@ -99,7 +151,7 @@ def run_row(quildo, r):
                if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
                    QUILDO_DRIVE_D=d.dest)
-        done = subprocess.run([quildo, "B:", "D:\\"], env=env,
+        done = subprocess.run(d.run_as + [quildo, "B:", "D:\\"], env=env,
                               cwd=os.path.join(root, "c"), input=b"\r\r",
                               capture_output=True, timeout=60)
         faults = row_main.ending_faults(

@@ -82,7 +82,7 @@ ROWS = {
          "disk2.img": image(DISK2)},
         {"QUILDO_DISKS_B": "{img}"}, restored=("README.TXT",) + DISK2,
         status=3,
-        stderr=["quildo: not restored: B:LETTER.TXT: LETTER.TXT: the "
+        stderr=["quildo: not restored: B:LETTER.TXT: B:\\LETTER.TXT: the "
                 "diskette in B: is damaged there",
                 "quildo: 1 entry not restored"]),
     # Without keys the first prompt ends the run; nothing is copied.

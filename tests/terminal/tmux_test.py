@@ -328,8 +328,8 @@ def case_not_restored(quildo, probe):
     with open(err, "rb") as f:
         expect(f.read().decode().splitlines(), [
             "quildo: not restored: B:GONE.TXT: missing on the source",
-            "quildo: not restored: B:LETTER.TXT: LETTER.TXT missing at the "
-            "destination",
+            "quildo: not restored: B:LETTER.TXT: D:\\FILES\\LETTER.TXT: a "
+            "directory of that name is in the way",
             "quildo: 2 entries not restored"], "standard error")
     check_given_back(pane, stty)
     return pane

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -242,9 +243,22 @@ bool put_in_place(Temporary *t, const fs::path &folder,
 // Writes the file names names: fill puts its whole content into a
 // temporary file in the same folder, which then takes the final name, so
 // that a stop at any moment leaves the file as it was or whole.
+// A refused write, with why, noted for the host: 5, access denied.
+u16 refused(std::vector<DriveFault> *faults, const DosNames &names,
+            MediumFault::Kind kind, int host_error = 0) {
+  std::string file;
+  for (const std::string &name : names)
+    file += (file.empty() ? "" : "\\") + name;
+  if (faults->size() < 16)
+    faults->push_back(
+        {0, file, {kind, 0, host_error ? std::strerror(host_error) : ""}});
+  return dos_error_access_denied;
+}
+
 template <class Fill>
 u16 commit(const fs::path &root, const DosNames &names, Fill fill,
-           const std::function<void()> &before_rename) {
+           const std::function<void()> &before_rename,
+           std::vector<DriveFault> *faults) {
   if (names.empty())
     return dos_error_access_denied;
   const std::string &name = names.back();
@@ -257,8 +271,10 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
   HostStatus old_status;
   bool exists = find_in_folder(dir.path, name, &old, &old_status);
   // DOS writes neither a directory nor a read-only file.
-  if (exists && (old_status.directory || old_status.read_only))
-    return dos_error_access_denied;
+  if (exists && old_status.directory)
+    return refused(faults, names, MediumFault::Kind::directory_in_the_way);
+  if (exists && old_status.read_only)
+    return refused(faults, names, MediumFault::Kind::read_only_file);
   std::string host_name = exists ? old.host_name : name;
   fs::path final_path = dir.path / host_name;
   // A replaced file keeps its permissions, a new one gets the usual ones.
@@ -267,20 +283,31 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
   remove_leftovers(dir.path);
   Temporary t = temporary_in(dir.path, mode);
   if (t.fd < 0)
-    return dos_error_access_denied;
+    return refused(faults, names, MediumFault::Kind::write_refused, errno);
   // An unnamed file is made with the mode a new file wants. A file system
   // that keeps no modes refuses them, and the copy goes on as cp's does.
   bool ok = (!exists && t.name.empty()) || ::fchmod(t.fd, mode) == 0 ||
             errno == ENOSYS || errno == EPERM || errno == ENOTSUP ||
             errno == EOPNOTSUPP;
-  ok = ok && fill(t.fd, exists ? final_path : fs::path());
+  int cause = ok ? 0 : errno;
+  if (ok && !(ok = fill(t.fd, exists ? final_path : fs::path())))
+    cause = errno;
   if (ok && before_rename)
     before_rename();
-  ok = ok && put_in_place(&t, dir.path, final_path, exists);
+  if (ok && !(ok = put_in_place(&t, dir.path, final_path, exists)))
+    cause = errno;
   if (!ok && !t.name.empty())
     ::unlink(t.name.c_str());
-  if (::close(t.fd) != 0 || !ok)
-    return dos_error_access_denied;
+  if (::close(t.fd) != 0 && ok) {
+    ok = false;
+    cause = errno;
+  }
+  if (!ok)
+    return refused(faults, names,
+                   cause == ENOSPC || cause == EDQUOT
+                       ? MediumFault::Kind::no_room
+                       : MediumFault::Kind::write_refused,
+                   cause);
   note_added(dir.path, {name, host_name, false});
   return 0;
 }
@@ -345,7 +372,7 @@ u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
                 copy_host_file(old, fd, UINT64_MAX)) &&
                write_all(fd, bytes);
       },
-      before_rename);
+      before_rename, &faults_);
 }
 
 u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
@@ -355,7 +382,12 @@ u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
       [&](int fd, const fs::path &) {
         return copy_host_file(source, fd, size);
       },
-      before_rename);
+      before_rename, &faults_);
+}
+
+void FolderDrive::take_faults(std::vector<DriveFault> *faults) {
+  faults->insert(faults->end(), faults_.begin(), faults_.end());
+  faults_.clear();
 }
 
 u16 FolderDrive::remove(const DosNames &file) {

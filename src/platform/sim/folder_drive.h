@@ -41,6 +41,8 @@ public:
   // keeps no time of its own to show a change): after a change its index
   // is read again.
   void diskette_changed() override { forget_folders_in(root_); }
+  // The writes it refused, and why.
+  void take_faults(std::vector<DriveFault> *faults) override;
 
   // Called when a write's bytes are all in the temporary file, just before
   // it is renamed over the final name: a test stops the machine there.
@@ -48,6 +50,7 @@ public:
 
 private:
   std::filesystem::path root_;
+  std::vector<DriveFault> faults_;
 };
 
 } // namespace sim

@@ -28,7 +28,8 @@ namespace sim {
 // DOS errors a medium answers with.
 inline constexpr u16 medium_not_ready = 21, medium_read_fault = 30;
 
-// Why a read of the medium failed, for a host to tell its user.
+// Why a read of the medium, or a write to it, failed, for a host to tell
+// its user.
 struct MediumFault {
   enum class Kind : u8 {
     none,
@@ -37,6 +38,11 @@ struct MediumFault {
     changed,           // another medium came while a file was read
     not_a_volume,      // what is in the drive is no FAT12 or FAT16 volume
     damaged,           // the volume's own tables are damaged for that file
+    // A write that the medium would not take.
+    read_only_file,       // the file there is read-only
+    directory_in_the_way, // a directory has the file's name
+    no_room,              // the medium is full (detail: the host's words)
+    write_refused,        // the host refused it (detail: the host's words)
   };
   Kind kind = Kind::none;
   std::uint64_t sector = 0; // unreadable_sector: from the medium's start
