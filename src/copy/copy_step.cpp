@@ -34,9 +34,10 @@ bool changes_the_command(u8 c) {
 
 // DOS finds its devices under these names, with any extension, in every
 // directory: COPY would read the device, or write to it, instead of a file.
-// One after the other, each ended by a blank.
-constexpr char devices[] =
-    "CON AUX PRN NUL COM1 COM2 COM3 COM4 LPT1 LPT2 LPT3 CLOCK$ ";
+// Six characters each, blanks behind the shorter ones.
+constexpr char devices[] = "CON   AUX   PRN   NUL   COM1  COM2  COM3  COM4  "
+                           "LPT1  LPT2  LPT3  CLOCK$";
+constexpr u16 device_width = 6;
 
 // Whether the last name of the entry, up to its dot or blank, is a device.
 bool names_device(Text entry_name) {
@@ -44,16 +45,20 @@ bool names_device(Text entry_name) {
   for (const u8 *p = name; p != end; ++p)
     if (*p == '\\')
       name = p + 1;
-  const char *device = devices;
-  while (*device) {
-    const u8 *p = name;
-    while (p != end && *p != '.' && *p != ' ' &&
-           (*p >= 'a' && *p <= 'z' ? *p - 32 : *p) == *device)
-      ++p, ++device;
-    if (*device == ' ' && (p == end || *p == '.' || *p == ' '))
+  u8 base[device_width] = {' ', ' ', ' ', ' ', ' ', ' '};
+  u16 n = 0;
+  for (; name + n != end && name[n] != '.' && name[n] != ' '; ++n) {
+    if (n == device_width)
+      return false; // longer than every device's name
+    u8 c = name[n];
+    base[n] = c >= 'a' && c <= 'z' ? static_cast<u8>(c - 32) : c;
+  }
+  for (const char *d = devices; *d != 0; d += device_width) {
+    u16 i = 0;
+    while (i < device_width && base[i] == static_cast<u8>(d[i]))
+      ++i;
+    if (i == device_width)
       return true;
-    while (*device++ != ' ')
-      ;
   }
   return false;
 }
