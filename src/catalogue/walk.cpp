@@ -5,6 +5,7 @@
 
 #include "catalogue/line_input.h"
 #include "console/console.h"
+#include "copy/copy_check.h"
 #include "copy/copy_step.h"
 #include "prompt/disk_prompt.h"
 
@@ -15,13 +16,15 @@ constexpr i32 list_input = 2;
 constexpr i32 column_form_length = 13;
 constexpr i32 name_columns = 12;
 
-// True when every entry was restored.
+// True when every entry was restored. A file that the diskette's copies
+// wrote is dated no earlier than the clock before the first of them.
 bool copy_entries(Text source_prefix, Text destination_path) {
   bool all_restored = true;
+  u32 started = clock_stamp();
   while (!at_end(list_input)) {
     TextMark mark = mark_text();
     all_restored &= copy_entry(entry_name_of(read_line(list_input)),
-                               source_prefix, destination_path);
+                               source_prefix, destination_path, started);
     release_text(mark);
   }
   return all_restored;

@@ -39,15 +39,11 @@ constexpr char devices[] = "CON   AUX   PRN   NUL   COM1  COM2  COM3  COM4  "
                            "LPT1  LPT2  LPT3  CLOCK$";
 constexpr u16 device_width = 6;
 
-// Whether the last name of the entry, up to its dot or blank, is a device.
-bool names_device(Text entry_name) {
-  const u8 *name = entry_name.bytes, *end = name + entry_name.length;
-  for (const u8 *p = name; p != end; ++p)
-    if (*p == '\\')
-      name = p + 1;
+// Whether name, the last name of an entry, is a device's up to its dot or
+// blank.
+bool names_device(const u8 *name, const u8 *end) {
   u8 base[device_width] = {' ', ' ', ' ', ' ', ' ', ' '};
-  u16 n = 0;
-  for (; name + n != end && name[n] != '.' && name[n] != ' '; ++n) {
+  for (u16 n = 0; name + n != end && name[n] != '.' && name[n] != ' '; ++n) {
     if (n == device_width)
       return false; // longer than every device's name
     u8 c = name[n];
@@ -69,13 +65,16 @@ bool names_device(Text entry_name) {
 // blanks, which only end the argument.
 bool entry_name_refused(Text entry_name) {
   bool blank_seen = false;
+  const u8 *last_name = entry_name.bytes;
   for (u16 i = 0; i < entry_name.length; ++i) {
     u8 c = entry_name.bytes[i];
     if (changes_the_command(c) || (blank_seen && c != ' '))
       return true;
     blank_seen = blank_seen || c == ' ';
+    if (c == '\\')
+      last_name = entry_name.bytes + i + 1;
   }
-  return names_device(entry_name);
+  return names_device(last_name, entry_name.bytes + entry_name.length);
 }
 
 Text progress_line_of(Text entry_name, Text source_prefix,
@@ -94,13 +93,13 @@ Text copy_command_of(Text entry_name, Text source_prefix,
   return join_parts(parts, 6);
 }
 
-bool copy_entry(Text entry_name, Text source_prefix, Text destination_path) {
+bool copy_entry(Text entry_name, Text source_prefix, Text destination_path,
+                u32 started) {
   if (name_column - entry_name.length < 0 || entry_name_refused(entry_name))
     fail();
   TextMark mark = mark_text();
   write_line(progress_line_of(entry_name, source_prefix, destination_path));
   release_text(mark);
-  u32 started = clock_stamp();
   run_command(copy_command_of(entry_name, source_prefix, destination_path));
   release_text(mark);
   Text entry = join(source_prefix, entry_name);

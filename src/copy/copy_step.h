@@ -3,9 +3,11 @@
 
 #include "text/text.h"
 
-// The progress line, the copy, then the check of what it left; false, with
-// a "Not restored" line, when the entry is not restored.
-bool copy_entry(Text entry_name, Text source_prefix, Text destination_path);
+// The progress line, the copy, then the check of what it left, where a
+// copy dated no earlier than started (clock_stamp) counts as one this run
+// wrote; false, with a "Not restored" line, when the entry is not restored.
+bool copy_entry(Text entry_name, Text source_prefix, Text destination_path,
+                u32 started);
 
 // The progress line and the copy command for an entry.
 Text progress_line_of(Text entry_name, Text source_prefix,

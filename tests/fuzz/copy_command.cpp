@@ -9,6 +9,7 @@
 
 #include "catalogue/walk.h"
 #include "console/console.h"
+#include "copy/copy_check.h"
 #include "copy/copy_step.h"
 #include "fuzz_support.h"
 #include "name_model.h"
@@ -95,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
                                        ", the model's " + fuzz::shown(*model));
   Text source = test::text(cl.source);
   Text destination = test::text(cl.destination);
-  bool copy_failed =
-      fuzz::raises_failure([&] { copy_entry(name, source, destination); });
+  bool copy_failed = fuzz::raises_failure(
+      [&] { copy_entry(name, source, destination, clock_stamp()); });
   std::string first_row = m.display.row_text(1);
   bool printed = first_row.find_first_not_of(' ') != std::string::npos;
   if (name_bytes.size() > 13 || entry_name_refused(name))
