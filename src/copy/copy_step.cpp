@@ -42,6 +42,11 @@ constexpr u16 device_width = 6;
 // Whether name, the last name of an entry, is a device's up to its dot or
 // blank.
 bool names_device(const u8 *name, const u8 *end) {
+  // Most names start with a letter that starts no device's.
+  u8 first = name == end ? 0 : static_cast<u8>(*name & 0xDF);
+  if (first != 'C' && first != 'A' && first != 'P' && first != 'N' &&
+      first != 'L')
+    return false;
   u8 base[device_width] = {' ', ' ', ' ', ' ', ' ', ' '};
   for (u16 n = 0; name + n != end && name[n] != '.' && name[n] != ' '; ++n) {
     if (n == device_width)
