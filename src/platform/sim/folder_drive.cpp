@@ -110,8 +110,21 @@ bool write_all(int fd, std::span<const u8> bytes) {
   return true;
 }
 
+// A host file opened for reading only when it is a regular file: a FIFO
+// that took its place would block the open, a device would read without
+// end. -1 otherwise.
+int open_regular(const fs::path &path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 bool copy_host_file(const fs::path &from, int out, std::uint64_t size) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int in = open_regular(from);
   if (in < 0)
     return false;
   bool ok = copy_bytes(in, out, size);
@@ -352,14 +365,23 @@ u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
   if (f.status.directory)
     return dos_error_access_denied;
   bytes->clear();
-  std::FILE *in = std::fopen(f.path.c_str(), "rb");
-  if (!in)
+  int in = open_regular(f.path);
+  if (in < 0)
     return dos_error_access_denied;
   bytes->resize(f.status.size);
-  std::size_t n = std::fread(bytes->data(), 1, bytes->size(), in);
+  std::size_t n = 0;
+  bool failed = false;
+  while (n < bytes->size()) {
+    ssize_t got = ::read(in, bytes->data() + n, bytes->size() - n);
+    if (got < 0 && errno == EINTR)
+      continue;
+    failed = got < 0;
+    if (got <= 0)
+      break; // a file that shrank meanwhile reads as it is now
+    n += static_cast<std::size_t>(got);
+  }
   bytes->resize(n);
-  bool failed = std::ferror(in) != 0;
-  std::fclose(in);
+  ::close(in);
   return failed ? dos_error_access_denied : 0;
 }
 

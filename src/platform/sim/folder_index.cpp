@@ -91,8 +91,8 @@ bool read_folder(const fs::path &folder, const Stamp &stamp, Folder *f) {
       if (!host_status(folder / host, &s))
         continue;
       directory = s.directory;
-    } else if (de->d_type == DT_LNK) {
-      continue;
+    } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
+      continue; // a link, a FIFO, a socket or a device node
     }
     insert(*f, {name, host, directory});
   }
@@ -144,7 +144,8 @@ void take_stamp(const fs::path &folder, Folder &f) {
 
 bool host_status(const fs::path &p, HostStatus *status) {
   struct stat st {};
-  if (lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+  if (lstat(p.c_str(), &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
     return false;
   status->directory = S_ISDIR(st.st_mode);
   status->read_only = (st.st_mode & S_IWUSR) == 0;

@@ -1,6 +1,7 @@
 // Host folders as DOS sees them, read once and indexed: each folder's
-// entries by their DOS name (the upper-cased 8.3 name; host names that are
-// no valid 8.3 name and symbolic links cannot be seen). A lookup is a hash
+// entries by their DOS name (the upper-cased 8.3 name). Only regular files
+// and folders are there: host names that are no valid 8.3 name, symbolic
+// links, FIFOs, sockets and device nodes cannot be seen. A lookup is a hash
 // probe. The index is kept true by the machine's own changes (note_added,
 // note_removed) and read again when the folder's modification time or
 // identity changes. The index lives as long as the process; forget_folders
@@ -39,8 +40,8 @@ bool find_in_folder(const std::filesystem::path &folder,
                     const std::string &dos_name, FolderEntry *entry,
                     HostStatus *status);
 
-// What the host says of path now; false when it is not there or is a
-// symbolic link.
+// What the host says of path now; false when it is not there or is
+// neither a regular file nor a folder.
 bool host_status(const std::filesystem::path &path, HostStatus *status);
 
 // Every visible entry of folder, sorted by DOS name, then host name; false

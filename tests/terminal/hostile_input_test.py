@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""quildo given what a careless user or a hostile diskette may hold: a
+FIFO and a device node among B:'s files. Each row runs quildo once (keys
+from a pipe, standard output to a file) through one helper that reports
+the exit status, the time and the peak memory of the run, and compares
+standard error, the files restored into D: and that the run ended within
+its time.
+
+    hostile_input_test.py --list
+    hostile_input_test.py ROW QUILDO
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import row_main
+
+SECONDS = 20  # a run that takes longer counts as one that never ends
+
+
+def fifo_and_device(root):
+    b = os.path.join(root, "b")
+    os.mkfifo(os.path.join(b, "PIPE.TXT"))
+    # A character device node, as /dev/zero is one: it reads without end.
+    os.mknod(os.path.join(b, "ZERO.TXT"), 0o666 | 0o020000, os.makedev(1, 5))
+
+
+ROWS = {
+    # Only regular files are files: the FIFO is never opened (an open of it
+    # would wait for a writer), the device never read; both entries are
+    # missing on the source, the regular file next to them is restored.
+    "fifo_and_device_node_on_the_source": dict(
+        make=fifo_and_device,
+        catalogue=b"Backup 1\r\nREADME.TXT\r\nPIPE.TXT\r\nZERO.TXT\r\n",
+        status=3, restored=["README.TXT"],
+        stderr=["quildo: not restored: B:PIPE.TXT: missing on the source",
+                "quildo: not restored: B:ZERO.TXT: missing on the source",
+                "quildo: 2 entries not restored"]),
+}
+
+
+def run_quildo(quildo, env, cwd, keys):
+    """Runs quildo; its completed process, its seconds, and the peak
+    resident memory in KB of the processes it started (ru_maxrss of the
+    children, which this helper's own run is the only one of)."""
+    start = time.monotonic()
+    with tempfile.TemporaryFile() as out:
+        try:
+            done = subprocess.run([quildo, "B:", "D:\\"], env=env, cwd=cwd,
+                                  input=keys, stdout=out,
+                                  stderr=subprocess.PIPE, timeout=SECONDS)
+        except subprocess.TimeoutExpired:
+            return None, time.monotonic() - start, 0
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    return done, time.monotonic() - start, peak
+
+
+def run_row(quildo, r):
+    root = tempfile.mkdtemp(prefix="quildo-hostile-")
+    try:
+        for name in ("b", "c", "d"):
+            os.makedirs(os.path.join(root, name))
+        with open(os.path.join(root, "b", "README.TXT"), "wb") as f:
+            f.write(b"read me\r\n")
+        with open(os.path.join(root, "c", "QUILDO.CFG"), "wb") as f:
+            f.write(b"DISK1.LST\r\n")
+        with open(os.path.join(root, "c", "DISK1.LST"), "wb") as f:
+            f.write(r["catalogue"])
+        r["make"](root)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+        env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
+                   QUILDO_DRIVE_D=os.path.join(root, "d"))
+        done, seconds, _ = run_quildo(quildo, env, os.path.join(root, "c"),
+                                      b"\r" * 4)
+        if done is None:
+            return ["the run did not end within %d s" % SECONDS]
+        faults = row_main.ending_faults(done, r["status"], r["stderr"])
+        got = sorted(os.listdir(os.path.join(root, "d")))
+        if got != sorted(r["restored"]):
+            faults.append("D: holds %r, want %r" % (got, r["restored"]))
+        return faults
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(row_main.main(ROWS, run_row))
