@@ -122,8 +122,14 @@ Text read_line(i32 number) {
     fail();
   Text line = open_text();
   bool after_lf = false;
+  // Every byte read counts against the limit, the NULs that are dropped
+  // too: a device that hands out NULs without end (DOSBox's NUL) fails as
+  // a line too long instead of being read for ever.
+  i32 read = 0;
   for (; c >= 0 && !(c == cr && !after_lf); c = read_byte(in)) {
     u8 b = static_cast<u8>(c);
+    if (++read > line_limit)
+      fail();
     after_lf = b == lf;
     if (b != nul)
       store(&line, &b, 1);
@@ -131,6 +137,7 @@ Text read_line(i32 number) {
       u16 n = plain_run(in);
       store(&line, in.buffer + in.position, n);
       in.position = static_cast<u16>(in.position + n);
+      read += n;
     }
   }
   if (c == cr && (c = read_byte(in)) >= 0 && c != lf)

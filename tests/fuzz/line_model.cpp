@@ -21,8 +21,9 @@ std::size_t line_end_from(const std::string &input, std::size_t from) {
 } // namespace
 
 // The input is cut, not read byte by byte: Ctrl-Z cuts a disk file short,
-// each line runs to its line end, NULs are taken out of what it holds, and
-// the line end's CR takes the LF right after it along.
+// each line runs to its line end and is too long when it holds more than
+// the limit of bytes, NULs are taken out of what it holds, and the line
+// end's CR takes the LF right after it along.
 ModelLines model_lines_of(const std::string &bytes, bool device) {
   std::string input =
       device ? bytes
@@ -31,8 +32,10 @@ ModelLines model_lines_of(const std::string &bytes, bool device) {
   for (std::size_t from = 0; from < input.size();) {
     std::size_t end = line_end_from(input, from);
     std::string line = input.substr(from, end - from);
+    // Every byte of the line counts against the limit, NULs too.
+    bool too_long = line.size() > longest_line;
     std::erase(line, '\0');
-    if (line.size() > longest_line) {
+    if (too_long) {
       model.too_long = true;
       return model;
     }

@@ -91,6 +91,22 @@ TEST_F(LineInputTest, ALineTooLongFails) {
   EXPECT_TRUE(raises_failure([] { read_line(2); }));
 }
 
+// The bytes read count, the NULs that are dropped too: a line of the limit's
+// bytes, NULs among them, is read; one byte more fails. So does a line from
+// DOSBox's NUL, which hands out NULs without end.
+TEST_F(LineInputTest, EveryByteReadCountsAgainstTheLimit) {
+  std::string nuls(line_limit - 2, '\0');
+  EXPECT_EQ(lines_of("A" + nuls + "B\r\n"), "[AB]|end");
+  dir.write("T.TXT", "A" + nuls + std::string("\0B\r\n", 4));
+  Text name = text("T.TXT");
+  open_input(name, 2);
+  EXPECT_TRUE(raises_failure([] { read_line(2); }));
+  close_input(2);
+  Text nul = text("NUL");
+  open_input(nul, 1);
+  EXPECT_TRUE(raises_failure([] { read_line(1); }));
+}
+
 TEST_F(LineInputTest, TheNullDeviceIsAtItsEndAtOnce) {
   m.flavour = sim::Flavour::ms_dos; // DOSBox's NUL gives zero bytes forever
   Text name = text("NUL");
