@@ -77,8 +77,10 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;
   }
-  // A stop signal ends the run before the next COPY too, not only at the
-  // next wait for a key: a diskette of thousands of files stops at once.
+  // A stop signal ends the run at the next service the program calls, and
+  // a copy between two of its steps, not only at the next wait for a key.
+  sim::stop_wanted = [] { return stop_signal() != 0; };
+  // And before the next COPY: a diskette of thousands of files stops at once.
   m.interpreter = [](const std::string &path, const std::vector<u8> &tail,
                      sim::Machine &machine) -> u16 {
     if (stop_signal())

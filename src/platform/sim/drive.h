@@ -103,6 +103,10 @@ public:
   virtual void take_faults(std::vector<DriveFault> *) {}
 };
 
+// The host's word that the run must end now (a stop signal came), asked at
+// every service call and between the steps of a copy; none when unset.
+inline bool (*stop_wanted)() = nullptr;
+
 // One drive letter's mapping: its kind and what the machine adds to it.
 struct Drive {
   std::shared_ptr<DriveFiles> files;

@@ -70,8 +70,14 @@ DriveEntry entry_of(const std::string &name, const HostStatus &s) {
 // Copies up to size bytes from in to out by the host's own copy, falling
 // back on large reads and writes where it has none.
 bool copy_bytes(int in, int out, std::uint64_t size) {
+  // In steps the host does in a few milliseconds, so that a stop signal
+  // ends even the copy of a large file at once.
+  constexpr std::uint64_t step = 8 << 20;
   while (size > 0) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size, 0);
+    if (stop_wanted && stop_wanted())
+      return false;
+    ssize_t n =
+        copy_file_range(in, nullptr, out, nullptr, std::min(size, step), 0);
     if (n > 0) {
       size -= static_cast<std::uint64_t>(n);
       continue;
@@ -83,6 +89,8 @@ bool copy_bytes(int in, int out, std::uint64_t size) {
       return false;
     static thread_local char block[1 << 16];
     while (size > 0) {
+      if (stop_wanted && stop_wanted())
+        return false;
       ssize_t r = ::read(in, block, size < sizeof block ? size : sizeof block);
       if (r < 0)
         return false;

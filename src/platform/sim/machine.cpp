@@ -58,6 +58,10 @@ void detach() { attached = nullptr; }
 
 u16 injected_fault(const char *kind) {
   Machine &m = machine();
+  if (stop_wanted && stop_wanted()) {
+    log_call("stopped by the host");
+    end_program(255);
+  }
   int n = ++m.call_counts[kind];
   for (const Machine::Fault &f : m.faults)
     if (f.call == kind && f.nth == n)

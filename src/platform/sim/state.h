@@ -12,7 +12,8 @@ namespace sim {
 Machine &machine();
 
 // Counts a call of kind and answers the injected error for it, or 0. Every
-// service calls it, so the count is kept by the literal it names.
+// service calls it, so the count is kept by the literal it names, and a
+// stop the host wants (stop_wanted) ends the run here.
 u16 injected_fault(const char *kind);
 
 void log_call(const std::string &line);

@@ -269,3 +269,32 @@ TEST_F(Drive, TheMemoryBlockGrowsOnlyIntoFreeMemory) {
 }
 
 } // namespace
+
+namespace {
+
+// A program that reads DOSBox's NUL, which never ends, for ever; and a host
+// that wants the run to end at the thousandth service.
+void read_nul_for_ever() {
+  u16 handle = 0, count = 0;
+  u8 bytes[16];
+  dos_open("NUL", 0x40, &handle);
+  for (;;)
+    dos_read(handle, bytes, sizeof bytes, &count);
+}
+
+int services_asked = 0;
+bool stop_at_the_thousandth() { return ++services_asked >= 1000; }
+
+TEST(Stop, AStopTheHostWantsEndsTheRunAtTheNextService) {
+  sim::Machine m;
+  m.drives['C'] = fs::temp_directory_path();
+  services_asked = 0;
+  sim::stop_wanted = stop_at_the_thousandth;
+  sim::run(m, read_nul_for_ever);
+  sim::stop_wanted = nullptr;
+  EXPECT_EQ(m.exit_code, 255);
+  EXPECT_EQ(services_asked, 1000);
+  EXPECT_EQ(m.calls.back(), "stopped by the host");
+}
+
+} // namespace

@@ -199,6 +199,22 @@ TEST_F(Interpreter, OutputGoesWhereTheCommandSendsIt) {
 
 // DOSBox's COPY writes a file in blocks and takes a short write for its
 // end: on a full disk it copies what fits and still counts the file.
+// A stop the host wants ends a copy between two of its steps: the copy
+// fails and leaves nothing behind, however large the file.
+int stop_questions = 0;
+bool stop_at_the_third_question() { return ++stop_questions >= 3; }
+
+TEST_F(Interpreter, AStopEndsACopyBetweenItsSteps) {
+  fs::resize_file(dir / "b" / "C.DAT", 64 << 20); // 64 MB, eight steps
+  stop_questions = 0;
+  sim::stop_wanted = stop_at_the_third_question;
+  std::string out = run("COPY B:C.DAT D:\\FILES");
+  sim::stop_wanted = nullptr;
+  EXPECT_EQ(out, "Copy failure : D:\\FILES.\r\n   0 File(s) copied.\r\n");
+  EXPECT_EQ(stop_questions, 3);
+  EXPECT_TRUE(fs::is_empty(dir / "d" / "files"));
+}
+
 TEST_F(Interpreter, AFullDestinationTakesWhatFits) {
   std::ofstream(dir / "d" / "files" / "OLD.TXT") << "1234567";
   struct Row {
