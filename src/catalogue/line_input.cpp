@@ -145,6 +145,8 @@ Text read_line(i32 number) {
   return line;
 }
 
+bool input_is_device(i32 number) { return open_one(number).device; }
+
 bool at_end(i32 number) {
   Input &in = open_one(number);
   if (read_byte(in) < 0)

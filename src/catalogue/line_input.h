@@ -3,6 +3,10 @@
 
 #include "text/text.h"
 
+// Whether the open input number is a character device (the console, NUL,
+// a port) rather than a disk file.
+bool input_is_device(i32 number);
+
 // Input 1 is the configuration input, input 2 the list input.
 void start_inputs(u8 dos_major);
 void open_input(Text name, i32 number);

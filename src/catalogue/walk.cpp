@@ -8,6 +8,7 @@
 #include "copy/copy_check.h"
 #include "copy/copy_step.h"
 #include "prompt/disk_prompt.h"
+#include "trap/failure_trap.h"
 
 namespace {
 
@@ -31,10 +32,14 @@ bool copy_entries(Text source_prefix, Text destination_path) {
 }
 
 // The disk list file is opened and its header read before the label is
-// made, so a missing or empty list fails before a line without "." does.
+// made, so a missing or empty list fails before a line without "." does. A
+// device is no disk list: the console would have the keys name the files,
+// and NUL has no lines.
 WalkEnd walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
+  if (input_is_device(list_input))
+    fail();
   read_line(list_input);
   Text label = disk_label_of(line);
   keep_text_through(label);

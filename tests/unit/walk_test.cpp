@@ -140,6 +140,11 @@ TEST_F(WalkTest, FailuresComeInTheirFixedOrderBeforeThePrompt) {
       {"empty and no dot", "DISK2", ""},
       {"blank line", "", nullptr},
       {"bad entry", "DISK2.LST", "header\r\nLONGFILENAME.TXT\r\nA.TXT\r\n"},
+      // A device is no disk list: the console would read the keys as
+      // entries, DOSBox's NUL NULs without end.
+      {"the null device", "NUL", nullptr},
+      {"the console", "CON", nullptr},
+      {"the console with an extension", "CON.LST", nullptr},
   };
   for (const Row &r : rows) {
     test::TempDir d;

@@ -56,7 +56,10 @@ Handle *find_handle(Machine &m, u16 handle) {
 // Console input comes from the type-ahead buffer, a line at most, as DOS
 // reads the keyboard for a handle: each key echoed, and the Enter that ends
 // the line handed over as CR LF when there is room for the LF.
-u16 read_console(Machine &m, u8 *p, u16 n) {
+// A read of the console: cooked, the line as typed, echoed, Enter handed
+// over as CR LF; raw (a handle whose device word has the raw bit, which
+// only MS-DOS stores), the bytes as typed, nothing echoed.
+u16 read_console(Machine &m, u8 *p, u16 n, bool raw) {
   u16 count = 0;
   while (count < n) {
     if (m.keys.empty()) {
@@ -73,6 +76,8 @@ u16 read_console(Machine &m, u8 *p, u16 n) {
     u8 c = static_cast<u8>(m.keys.front());
     m.keys.pop_front();
     p[count++] = c;
+    if (raw)
+      continue;
     if (c == '\r') {
       if (count < n)
         p[count++] = '\n';
@@ -202,7 +207,7 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
       answer_disk_prompt(m);
       break;
     case Handle::console:
-      *count = read_console(m, bytes, n);
+      *count = read_console(m, bytes, n, (h->info & device_is_raw) != 0);
       answer_disk_prompt(m);
       break;
     case Handle::nul:

@@ -298,3 +298,31 @@ TEST(Stop, AStopTheHostWantsEndsTheRunAtTheNextService) {
 }
 
 } // namespace
+
+namespace {
+
+// The console read raw, as the line reader reads a device: under MS-DOS,
+// which keeps the raw bit, the keys come as typed and nothing is echoed;
+// DOSBox keeps no raw bit and echoes as it always does.
+TEST(Console, ARawReadEchoesNothing) {
+  for (sim::Flavour flavour : {sim::Flavour::ms_dos, sim::Flavour::dosbox}) {
+    sim::Machine m;
+    m.flavour = flavour;
+    m.drives['C'] = fs::temp_directory_path();
+    m.keys = {0x1E41, 0x3042, 0x1C0D}; // A, B, Enter
+    sim::attach(m);
+    u16 handle = 0, info = 0, count = 0;
+    ASSERT_EQ(dos_open("CON", 0x40, &handle), 0);
+    ASSERT_EQ(dos_get_device_info(handle, &info), 0);
+    ASSERT_EQ(dos_set_device_info(handle, (info | 0x20) & 0xFF), 0);
+    u8 bytes[3] = {};
+    for (u8 &b : bytes)
+      ASSERT_EQ(dos_read(handle, &b, 1, &count), 0);
+    sim::detach();
+    EXPECT_EQ(std::string(bytes, bytes + 3), "AB\r");
+    bool ms_dos = flavour == sim::Flavour::ms_dos;
+    EXPECT_EQ(m.display.row_text(1).substr(0, 2), ms_dos ? "  " : "AB");
+  }
+}
+
+} // namespace
