@@ -61,6 +61,16 @@ bool matches(const std::string &pattern, const std::string &name) {
          matches(pattern.substr(1), name.substr(1));
 }
 
+// One file copied, the copy tried again when a signal (libFuzzer's timer)
+// interrupts it: a copy that fails for that is no fault of the program.
+void copy_one(const fs::path &from, const fs::path &to) {
+  std::error_code ec;
+  do
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  while (ec == std::errc::interrupted);
+  FUZZ_CHECK(!ec, "the stand-in COPY failed: " + ec.message());
+}
+
 // COPY of the files that name (under the source drive's root) gives, into
 // the destination directory under their own names.
 void copy_files(const std::string &name) {
@@ -79,8 +89,7 @@ void copy_files(const std::string &name) {
   for (const auto &entry : fs::directory_iterator(from)) {
     std::string file = upper(entry.path().filename().string());
     if (entry.is_regular_file() && matches(pattern, file))
-      fs::copy_file(entry.path(), run.destination / file,
-                    fs::copy_options::overwrite_existing);
+      copy_one(entry.path(), run.destination / file);
   }
 }
 
