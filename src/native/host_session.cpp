@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <system_error>
 #include <unistd.h>
@@ -52,6 +54,16 @@ void connect_streams(sim::Machine &m, bool screen) {
   }
 }
 
+// Memory the host will not give ends the run with a line that says so,
+// the terminal given back, instead of an abort.
+[[noreturn]] void out_of_memory() {
+  give_back_in_emergency();
+  static const char line[] = "quildo: out of memory\n";
+  ssize_t ignored = ::write(2, line, sizeof line - 1);
+  (void)ignored;
+  std::_Exit(1);
+}
+
 } // namespace
 
 int run_on_host(int argc, char **argv, void (*entry)()) {
@@ -92,6 +104,7 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   mount_images(std::move(images), m, &notes);
   catch_stop_signals();
   catch_crashes(give_back_in_emergency);
+  std::set_new_handler(out_of_memory);
   std::string reason;
   if (screen && !start_screen(m, &reason)) {
     finish(m, false);
