@@ -2,9 +2,9 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <cstdio>
 #include <system_error>
 #include <unistd.h>
 

@@ -23,12 +23,12 @@ void check_name(const std::string &name, sim::Flavour flavour,
   FUZZ_CHECK(!name.empty() && name.find_first_not_of('.') != std::string::npos,
              "an empty or dots-only name from " + fuzz::shown(path));
   std::size_t dot = name.find('.');
-  FUZZ_CHECK(dot == std::string::npos || name.find('.', dot + 1) ==
-                                             std::string::npos,
+  FUZZ_CHECK(dot == std::string::npos ||
+                 name.find('.', dot + 1) == std::string::npos,
              "two dots in a name from " + fuzz::shown(path));
   std::size_t base = dot == std::string::npos ? name.size() : dot;
-  FUZZ_CHECK(base <= 8 && (dot == std::string::npos ||
-                           name.size() - dot - 1 <= 3),
+  FUZZ_CHECK(base <= 8 &&
+                 (dot == std::string::npos || name.size() - dot - 1 <= 3),
              "a name beyond 8.3 from " + fuzz::shown(path));
   for (char c : name) {
     FUZZ_CHECK(c != '\\' && c != '/' && !(c >= 'a' && c <= 'z'),

@@ -113,13 +113,22 @@ std::string layout_fault(u64 image_size, bool device_size, FatGeometry *g) {
     return std::to_string(g->cluster_count) +
            " clusters: a FAT32 volume, not FAT12 or FAT16";
   g->fat16 = g->cluster_count >= 4085;
-  u64 entries = u64{g->cluster_count} + 2;
-  u64 fat_bytes = g->fat16 ? entries * 2 : (entries * 3 + 1) / 2;
+  u64 fat_bytes = g->fat_bytes();
   if (fat_bytes > u64{g->fat_sectors} * g->sector_size)
     return "a FAT of " + std::to_string(g->fat_sectors) +
            " sectors cannot hold " + std::to_string(g->cluster_count) +
            " clusters";
+  // A FAT may be larger than its clusters need, as format tools leave it,
+  // but not larger than a FAT of its kind can be.
+  u64 largest = g->fat16 ? (65524 + 2) * 2 : ((4084 + 2) * 3 + 1) / 2;
+  if (u64{g->fat_sectors} * g->sector_size > largest + g->sector_size - 1)
+    return "a FAT of " + std::to_string(g->fat_sectors) +
+           " sectors is larger than a " + (g->fat16 ? "FAT16" : "FAT12") +
+           " FAT can be";
   u64 size = u64{g->total_sectors} * g->sector_size;
+  if (size > u64{1} << 31)
+    return "a volume of " + std::to_string(size) +
+           " bytes, larger than the 2 GB of FAT16";
   if (image_size < size)
     return "truncated: " + std::to_string(image_size) +
            " bytes, the boot sector gives " + std::to_string(size);

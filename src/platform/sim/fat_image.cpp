@@ -12,9 +12,10 @@ namespace {
 
 constexpr u32 end_of_chain = 0xFFF8; // FAT12 values are widened to these
 
+// The entries of the FAT whose bytes b holds, from its first.
 std::vector<u16> fat_of(std::span<const u8> b, const FatGeometry &g) {
   std::vector<u16> fat(g.last_cluster() + 1);
-  std::size_t at = std::size_t{g.reserved_sectors} * g.sector_size;
+  std::size_t at = 0;
   for (std::size_t n = 0; n < fat.size(); ++n) {
     if (g.fat16) {
       fat[n] = static_cast<u16>(b[at + 2 * n] | b[at + 2 * n + 1] << 8);
@@ -127,14 +128,20 @@ const FatEntry *entry_named(const FatDirectory &d, const std::string &name) {
   return nullptr;
 }
 
-// What the image keeps in memory, from start: the bytes before the data
-// area.
-void load_tables(std::span<const u8> start, FatImage *image) {
-  const FatGeometry &g = image->geometry;
-  image->fat = fat_of(start, g);
-  std::size_t root_at = std::size_t{g.root_sector} * g.sector_size;
-  read_slots(start.subspan(root_at, std::size_t{g.root_entries} * 32),
-             &image->root, &image->label);
+// What the image keeps in memory: the first FAT, decoded, and the root
+// directory. Reserved sectors and the second FAT are never read.
+void load_tables(std::span<const u8> fat, std::span<const u8> root,
+                 FatImage *image) {
+  image->fat = fat_of(fat, image->geometry);
+  read_slots(root, &image->root, &image->label);
+}
+
+std::uint64_t fat_at(const FatGeometry &g) {
+  return std::uint64_t{g.reserved_sectors} * g.sector_size;
+}
+
+std::uint64_t root_at(const FatGeometry &g) {
+  return std::uint64_t{g.root_sector} * g.sector_size;
 }
 
 } // namespace
@@ -147,7 +154,11 @@ std::string load_fat_image(std::shared_ptr<const void> owner,
     return fault;
   image->owner = std::move(owner);
   image->bytes = bytes;
-  load_tables(bytes, image);
+  const FatGeometry &g = image->geometry;
+  load_tables(bytes.subspan(static_cast<std::size_t>(fat_at(g)), g.fat_bytes()),
+              bytes.subspan(static_cast<std::size_t>(root_at(g)),
+                            std::size_t{g.root_entries} * 32),
+              image);
   return "";
 }
 
@@ -169,28 +180,29 @@ std::string read_fat_medium(std::shared_ptr<Medium> medium, FatImage *image) {
   *image = {};
   image->medium = medium;
   // First the boot sector (and a DOS 1 diskette's first FAT bytes), then
-  // all that comes before the data area, by tracks from then on.
-  auto start = std::make_shared<std::vector<u8>>(
+  // the first FAT and the root directory, by tracks from then on.
+  std::vector<u8> start(
       static_cast<std::size_t>(std::min<std::uint64_t>(medium->size(), 4096)));
   std::string fault =
-      read_image(*image, 0, start->data(), start->size())
+      read_image(*image, 0, start.data(), start.size())
           ? medium_fault_text(*medium)
-          : fat_geometry_of(*start, medium->size(), &image->geometry,
+          : fat_geometry_of(start, medium->size(), &image->geometry,
                             medium->is_device());
+  const FatGeometry &g = image->geometry;
+  std::vector<u8> fat, root;
   if (fault.empty()) {
-    const FatGeometry &g = image->geometry;
     medium->set_tracks(g.sector_size, g.track_sectors);
-    start->resize(std::size_t{g.data_sector} * g.sector_size);
-    if (read_image(*image, 0, start->data(), start->size()))
+    fat.resize(g.fat_bytes());
+    root.resize(std::size_t{g.root_entries} * 32);
+    if (read_image(*image, fat_at(g), fat.data(), fat.size()) ||
+        read_image(*image, root_at(g), root.data(), root.size()))
       fault = medium_fault_text(*medium);
   }
   if (!fault.empty()) {
     *image = {};
     return fault;
   }
-  image->bytes = *start;
-  image->owner = std::move(start);
-  load_tables(image->bytes, image);
+  load_tables(fat, root, image);
   return "";
 }
 

@@ -52,6 +52,12 @@ struct FatGeometry {
 
   u32 cluster_size() const { return cluster_sectors * sector_size; }
   u32 last_cluster() const { return cluster_count + 1; }
+  // The bytes of one FAT that its clusters need: what the image keeps of
+  // it (at most 128 KB for FAT16, 6 KB for FAT12).
+  u32 fat_bytes() const {
+    u32 entries = cluster_count + 2;
+    return fat16 ? entries * 2 : (entries * 3 + 1) / 2;
+  }
 };
 
 // The geometry of the volume of an image of image_size bytes that start
@@ -78,8 +84,9 @@ struct FatDirectory {
 
 struct FatImage {
   std::shared_ptr<const void> owner; // keeps bytes valid
-  // Loaded from bytes: the whole image. Read from a medium: the bytes
-  // before the data area, the rest read from the medium.
+  // Loaded from bytes: the whole image. Read from a medium: nothing; what
+  // the image keeps is its first FAT's entries and its root directory, and
+  // the rest is read from the medium when it is wanted.
   std::span<const u8> bytes;
   std::shared_ptr<Medium> medium;
   FatGeometry geometry;

@@ -268,6 +268,27 @@ TEST_F(Images, DamageStaysWithTheFileItTouches) {
   }
 }
 
+// The first 4 KB of a volume with these fields and the rest left out.
+std::string boot_sector(unsigned sector_size, unsigned cluster_sectors,
+                        unsigned reserved, unsigned fats, unsigned fat_sectors,
+                        unsigned root_entries, unsigned total) {
+  std::string b(4096, '\0');
+  auto put = [&b](std::size_t at, unsigned v, int n) {
+    for (int i = 0; i < n; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, 0x3CEB, 2);
+  put(0x0B, sector_size, 2);
+  put(0x0D, cluster_sectors, 1);
+  put(0x0E, reserved, 2);
+  put(0x10, fats, 1);
+  put(0x11, root_entries, 2);
+  put(0x15, 0xF8, 1);
+  put(0x16, fat_sectors, 2);
+  put(0x20, total, 4);
+  return b;
+}
+
 TEST_F(Images, FaultsThatMakeAFileNoImage) {
   struct Row {
     const char *case_;
@@ -303,6 +324,18 @@ TEST_F(Images, FaultsThatMakeAFileNoImage) {
       {"media byte", set(0x15, 0x12), "media byte 12h is not a FAT media"},
       {"no room for data", set(0x17, 0x06) /* 1536 sectors a FAT */,
        "leave no room for data"},
+      {"a FAT larger than FAT12's", set(0x16, 13),
+       "a FAT of 13 sectors is larger than a FAT12 FAT can be"},
+      // A small file whose boot sector claims 65,535 reserved sectors and
+      // two FATs of 65,535 sectors of 4 KB: nothing of that is read.
+      {"a FAT larger than FAT16's",
+       [](std::string &b) {
+         b = boot_sector(4096, 8, 65535, 2, 65535, 512, 400000);
+       },
+       "a FAT of 65535 sectors is larger than a FAT16 FAT can be"},
+      {"larger than 2 GB",
+       [](std::string &b) { b = boot_sector(4096, 64, 1, 2, 5, 512, 600000); },
+       "a volume of 2457600000 bytes, larger than the 2 GB of FAT16"},
   };
   // Not a DOS 1 size: those read by their FAT whatever the boot sector says.
   fs::path p = dir / "good.img";
