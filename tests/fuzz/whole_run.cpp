@@ -6,7 +6,8 @@
 // and changes nothing outside the destination directory.
 //
 // Input, cut at each "\n--\n": the settings (command line, standard input
-// and output, screen width, where the interpreter leaves the cursor),
+// and output, screen width, where the interpreter leaves the cursor, the
+// machine's flavour),
 // QUILDO.CFG, C:\DISK1.LST, C:\SETS\DISK2.LST, B:\DISK3.LST, the keys.
 #include <cstdio>
 #include <cstdlib>
@@ -204,9 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
 
   static sim::Machine m;
   m = sim::Machine{};
-  // MS-DOS's NUL ends a read at once; DOSBox's would feed a line read
-  // zero bytes for ever when a catalogue line names it.
-  m.flavour = sim::Flavour::ms_dos;
+  // Either machine: MS-DOS's, or DOSBox's (the one the native program
+  // uses), whose NUL hands out zero bytes for ever.
+  m.flavour = choice & 0x40 ? sim::Flavour::dosbox : sim::Flavour::ms_dos;
   m.drives = {
       {'B', dir.path / "b"}, {'C', dir.path / "c"}, {'D', dir.path / "d"}};
   m.tail = run.command_line->tail;
