@@ -43,9 +43,9 @@ u32 stamp_of(const FoundFile &f) { return u32{f.date} << 16 | f.time; }
 
 // Whether the file the source search found is in the directory with its
 // size, and either its date and time (a COPY that keeps them) or a date and
-// time no older than the start of the copies (a COPY that stamps its copies
-// with the clock): an older file that the copy did not replace is no copy. *why
-// and *error say what fell short when it is not.
+// time no older than the start of the copies (a COPY that stamps its
+// copies with the clock): an older file that the copy did not replace is no
+// copy. *why and *error say what fell short when it is not.
 bool file_restored(const FoundFile &source, Text into, u32 started,
                    Shortfall *why, u16 *error) {
   FoundFile target;
