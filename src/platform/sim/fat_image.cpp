@@ -260,32 +260,51 @@ u16 find_fat_entry(FatImage &image, const std::vector<std::string> &components,
   return 0;
 }
 
+u16 fat_file_chain(const FatImage &image, const FatEntry &entry,
+                   std::vector<u32> *chain) {
+  chain->clear();
+  if (entry.size == 0)
+    return 0;
+  if (!fat_chain_of(image, entry.start_cluster, chain) ||
+      std::uint64_t{chain->size()} * image.geometry.cluster_size() < entry.size)
+    return fat_read_fault;
+  return 0;
+}
+
+u16 read_fat_range(const FatImage &image, const std::vector<u32> &chain,
+                   std::uint64_t at, u8 *into, std::size_t n) {
+  u32 cluster_size = image.geometry.cluster_size();
+  // One read for each run of clusters that follow one another on the disk.
+  while (n > 0) {
+    std::size_t i = static_cast<std::size_t>(at / cluster_size), run = 1;
+    if (i >= chain.size())
+      return fat_read_fault;
+    while (i + run < chain.size() && chain[i + run] == chain[i] + run)
+      ++run;
+    std::uint64_t within = at % cluster_size;
+    std::size_t piece = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::uint64_t{run} * cluster_size - within, n));
+    if (u16 error = read_image(
+            image, cluster_at(image.geometry, chain[i]) + within, into, piece))
+      return error;
+    at += piece;
+    into += piece;
+    n -= piece;
+  }
+  return 0;
+}
+
 u16 read_fat_file(const FatImage &image, const FatEntry &entry,
                   std::vector<u8> *bytes) {
   bytes->clear();
-  if (entry.size == 0)
-    return 0;
   std::vector<u32> chain;
-  u32 cluster_size = image.geometry.cluster_size();
-  if (!fat_chain_of(image, entry.start_cluster, &chain) ||
-      std::uint64_t{chain.size()} * cluster_size < entry.size)
-    return fat_read_fault;
+  if (u16 error = fat_file_chain(image, entry, &chain))
+    return error;
   bytes->resize(entry.size);
-  // One read for each run of clusters that follow one another on the disk.
-  std::size_t done = 0;
-  for (std::size_t i = 0, run = 1; done < entry.size; i += run, run = 1) {
-    while (i + run < chain.size() && chain[i + run] == chain[i] + run)
-      ++run;
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
-        std::uint64_t{run} * cluster_size, entry.size - done));
-    if (u16 error = read_image(image, cluster_at(image.geometry, chain[i]),
-                               bytes->data() + done, n)) {
-      bytes->clear();
-      return error;
-    }
-    done += n;
-  }
-  return 0;
+  u16 error = read_fat_range(image, chain, 0, bytes->data(), bytes->size());
+  if (error)
+    bytes->clear();
+  return error;
 }
 
 } // namespace sim

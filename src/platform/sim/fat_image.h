@@ -120,6 +120,14 @@ find_fat_directory(FatImage &image, const std::vector<std::string> &components,
 // The entry that components name (a file or a directory; not the root).
 u16 find_fat_entry(FatImage &image, const std::vector<std::string> &components,
                    FatEntry *entry);
+// The clusters that hold a file's bytes: 0, or fat_read_fault when its
+// chain is damaged or shorter than its size.
+u16 fat_file_chain(const FatImage &image, const FatEntry &entry,
+                   std::vector<u32> *chain);
+// n bytes of a file from byte at, through its chain: 0, fat_read_fault, or
+// medium_not_ready.
+u16 read_fat_range(const FatImage &image, const std::vector<u32> &chain,
+                   std::uint64_t at, u8 *into, std::size_t n);
 // A file's bytes, size of them, from its chain: 0, fat_read_fault, or
 // medium_not_ready.
 u16 read_fat_file(const FatImage &image, const FatEntry &entry,
