@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """quildo given what a careless user or a hostile diskette may hold: a
-FIFO and a device node among B:'s files. Each row runs quildo once (keys
+FIFO and a device node among B:'s files, a file on an image far larger
+than the memory a run may take. Each row runs quildo once (keys
 from a pipe, standard output to a file) through one helper that reports
 the exit status, the time and the peak memory of the run, and compares
 standard error, the files restored into D: and that the run ended within
@@ -19,7 +20,7 @@ import time
 
 import row_main
 
-SECONDS = 20  # a run that takes longer counts as one that never ends
+SECONDS = 60  # a run that takes longer counts as one that never ends
 
 
 def fifo_and_device(root):
@@ -29,7 +30,37 @@ def fifo_and_device(root):
     os.mknod(os.path.join(b, "ZERO.TXT"), 0o666 | 0o020000, os.makedev(1, 5))
 
 
+LARGE = 300 << 20  # a file of 300 MB
+PEAK_KB = 64 << 10  # the memory a run may take, whatever the file's size
+
+
+def large_file_on_an_image(root):
+    """B: a 512 MB FAT16 image (sparse) holding one file of 300 MB."""
+    image = os.path.join(root, "big.img")
+    subprocess.run(["mkfs.fat", "-C", "-F", "16", image, str(512 << 10)],
+                   check=True, capture_output=True)
+    with open(image, "r+b") as f:  # as long as its volume, as dd makes one
+        boot = f.read(512)
+        sectors = int.from_bytes(boot[0x13:0x15], "little") or \
+            int.from_bytes(boot[0x20:0x24], "little")
+        f.truncate(sectors * int.from_bytes(boot[0x0B:0x0D], "little"))
+    part = os.path.join(root, "BIG.DAT")
+    with open(part, "wb") as f:
+        for i in range(LARGE >> 20):
+            f.write(bytes([i & 0xFF]) * (1 << 20))
+    subprocess.run(["mcopy", "-i", image, part, "::BIG.DAT"], check=True,
+                   capture_output=True)
+    shutil.rmtree(os.path.join(root, "b"))
+    return {"QUILDO_DRIVE_B": image}
+
+
 ROWS = {
+    # A file far larger than the memory a run may take, read from an image a
+    # block at a time: restored whole, byte for byte.
+    "large_file_on_an_image": dict(
+        make=large_file_on_an_image,
+        catalogue=b"Backup 1\r\nBIG.DAT\r\n",
+        status=0, restored=["BIG.DAT"], stderr=[], peak_kb=PEAK_KB),
     # Only regular files are files: the FIFO is never opened (an open of it
     # would wait for a writer), the device never read; both entries are
     # missing on the source, the regular file next to them is restored.
@@ -70,19 +101,28 @@ def run_row(quildo, r):
             f.write(b"DISK1.LST\r\n")
         with open(os.path.join(root, "c", "DISK1.LST"), "wb") as f:
             f.write(r["catalogue"])
-        r["make"](root)
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
                    QUILDO_DRIVE_D=os.path.join(root, "d"))
-        done, seconds, _ = run_quildo(quildo, env, os.path.join(root, "c"),
-                                      b"\r" * 4)
+        env.update(r["make"](root) or {})
+        done, seconds, peak = run_quildo(quildo, env, os.path.join(root, "c"),
+                                         b"\r" * 4)
         if done is None:
             return ["the run did not end within %d s" % SECONDS]
         faults = row_main.ending_faults(done, r["status"], r["stderr"])
         got = sorted(os.listdir(os.path.join(root, "d")))
         if got != sorted(r["restored"]):
             faults.append("D: holds %r, want %r" % (got, r["restored"]))
+        if "peak_kb" in r and peak > r["peak_kb"]:
+            faults.append("the run took %d KB, more than %d" % (peak,
+                                                                r["peak_kb"]))
+        if r["make"] is large_file_on_an_image and "BIG.DAT" in got:
+            with open(os.path.join(root, "d", "BIG.DAT"), "rb") as f:
+                for i in range(LARGE >> 20):
+                    if f.read(1 << 20) != bytes([i & 0xFF]) * (1 << 20):
+                        faults.append("BIG.DAT differs in its MB %d" % i)
+                        break
         return faults
     finally:
         shutil.rmtree(root, ignore_errors=True)

@@ -55,6 +55,15 @@ struct DriveFault {
   MediumFault fault;
 };
 
+// A file open for reading, a block at a time.
+class FileReader {
+public:
+  virtual ~FileReader() = default;
+  // Up to n bytes into into; *got is 0 at the end. 0, or the DOS error of a
+  // read that failed.
+  virtual u16 read(u8 *into, std::size_t n, std::size_t *got) = 0;
+};
+
 class DriveFiles {
 public:
   virtual ~DriveFiles() = default;
@@ -70,6 +79,11 @@ public:
   virtual u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) = 0;
   // A file's bytes: 0, 2, 3, or 5 for a directory.
   virtual u16 read(const DosNames &file, std::vector<u8> *bytes) = 0;
+  // The file open for reading a block at a time, so that a large file is
+  // never held whole: 0, 2, 3, or 5 for a directory. The default reads the
+  // whole file first.
+  virtual u16 open_reader(const DosNames &file,
+                          std::unique_ptr<FileReader> *reader);
 
   // Creates or replaces the file (append: adds to its end) so that it is
   // either as it was or whole, whatever stops the machine meanwhile. 0, 3
@@ -83,6 +97,10 @@ public:
   virtual u16 write_from_host(const DosNames &file,
                               const std::filesystem::path &source,
                               std::uint64_t size);
+  // As write, with the first size bytes that reader gives; a kind that
+  // keeps its files on the host writes them a block at a time.
+  virtual u16 write_from_reader(const DosNames &file, FileReader &reader,
+                                std::uint64_t size);
   virtual u16 remove(const DosNames &file);
   // Gives the file the DOS date and time of a directory entry, as COPY does
   // to each copy: 0, or as write answers.

@@ -130,12 +130,15 @@ u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
     if (!error)
       error = kind_of(m, to.drive).write_from_host(to.names, host, n);
   } else {
-    std::vector<u8> bytes;
-    error = read_file(m, from, &bytes);
-    n = std::min<std::uint64_t>(room, bytes.size());
+    // Any other source is read a block at a time, never held whole.
+    std::unique_ptr<FileReader> reader;
+    DriveEntry source;
+    error = kind_of(m, from.drive).open_reader(from.names, &reader);
     if (!error)
-      error = kind_of(m, to.drive)
-                  .write(to.names, std::span<const u8>(bytes).first(n), false);
+      error = look_up(m, from, &source);
+    n = std::min<std::uint64_t>(room, source.size);
+    if (!error)
+      error = kind_of(m, to.drive).write_from_reader(to.names, *reader, n);
   }
   if (!error && limited)
     take_room(m, to, room, n);

@@ -415,6 +415,34 @@ u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
       before_rename, &faults_);
 }
 
+// A block at a time, so that a file of any size costs one block of memory.
+u16 FolderDrive::write_from_reader(const DosNames &file, FileReader &reader,
+                                   std::uint64_t size) {
+  u16 read_error = 0;
+  u16 error = commit(
+      root_, file,
+      [&](int fd, const fs::path &) {
+        static thread_local u8 block[1 << 16];
+        for (std::uint64_t left = size; left > 0;) {
+          if (stop_wanted && stop_wanted())
+            return false;
+          std::size_t got = 0;
+          std::size_t n = static_cast<std::size_t>(
+              std::min<std::uint64_t>(left, sizeof block));
+          if ((read_error = reader.read(block, n, &got)) != 0)
+            return false;
+          if (got == 0)
+            break; // the source is shorter
+          if (!write_all(fd, {block, got}))
+            return false;
+          left -= got;
+        }
+        return true;
+      },
+      before_rename, &faults_);
+  return read_error ? read_error : error;
+}
+
 void FolderDrive::take_faults(std::vector<DriveFault> *faults) {
   faults->insert(faults->end(), faults_.begin(), faults_.end());
   faults_.clear();

@@ -32,6 +32,8 @@ public:
             bool append) override;
   u16 write_from_host(const DosNames &file, const std::filesystem::path &source,
                       std::uint64_t size) override;
+  u16 write_from_reader(const DosNames &file, FileReader &reader,
+                        std::uint64_t size) override;
   u16 remove(const DosNames &file) override;
   u16 set_stamp(const DosNames &file, u16 date, u16 time) override;
   bool host_file(const DosNames &file, std::filesystem::path *path) override;

@@ -28,6 +28,30 @@ std::string joined(const DosNames &names) {
 
 } // namespace
 
+// A file of the diskette read a block at a time: its chain is walked once,
+// when it is opened, and the medium asked after each block.
+class ImageFileReader : public FileReader {
+public:
+  ImageFileReader(ImageDrive &drive, DosNames file, std::vector<u32> chain,
+                  u32 size)
+      : drive_(drive), file_(std::move(file)), chain_(std::move(chain)),
+        size_(size) {}
+  u16 read(u8 *into, std::size_t n, std::size_t *got) override {
+    *got = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - at_));
+    u16 error = drive_.read_block(file_, chain_, at_, into, *got);
+    if (error)
+      *got = 0;
+    at_ += *got;
+    return error;
+  }
+
+private:
+  ImageDrive &drive_;
+  DosNames file_;
+  std::vector<u32> chain_;
+  std::uint64_t size_, at_ = 0;
+};
+
 u16 ImageDrive::noted(u16 error, const DosNames &names, MediumFault fault) {
   if (faults_.size() < fault_limit)
     faults_.push_back({0, joined(names), std::move(fault)});
@@ -125,6 +149,45 @@ u16 ImageDrive::read(const DosNames &file, std::vector<u8> *bytes) {
     MediumFault f = medium_->fault();
     if (f.kind == MediumFault::Kind::none)
       f.kind = MediumFault::Kind::damaged; // by the volume's own tables
+    return noted(error, file, f);
+  }
+  return error;
+}
+
+u16 ImageDrive::open_reader(const DosNames &file,
+                            std::unique_ptr<FileReader> *reader) {
+  if (u16 error = ready(file))
+    return error;
+  FatEntry e;
+  u16 error = find_fat_entry(image_, file, &e);
+  if (!error && e.directory())
+    error = dos_error_access_denied;
+  std::vector<u32> chain;
+  if (!error && (error = fat_file_chain(image_, e, &chain)) != 0)
+    return medium_ ? noted(error, file, {MediumFault::Kind::damaged, 0, ""})
+                   : error;
+  if (!error)
+    *reader = std::make_unique<ImageFileReader>(*this, file, std::move(chain),
+                                                e.size);
+  return error;
+}
+
+u16 ImageDrive::read_block(const DosNames &file, const std::vector<u32> &chain,
+                           std::uint64_t at, u8 *into, std::size_t n) {
+  if (!medium_)
+    return read_fat_range(image_, chain, at, into, n);
+  medium_->forget_fault();
+  u16 error = read_fat_range(image_, chain, at, into, n);
+  if (error == medium_not_ready)
+    return noted(error, file, medium_->fault());
+  if (read_afresh_ || !medium_->unchanged()) {
+    read_afresh_ = true;
+    return noted(medium_read_fault, file, {MediumFault::Kind::changed, 0, ""});
+  }
+  if (error == medium_read_fault) {
+    MediumFault f = medium_->fault();
+    if (f.kind == MediumFault::Kind::none)
+      f.kind = MediumFault::Kind::damaged;
     return noted(error, file, f);
   }
   return error;

@@ -30,6 +30,8 @@ public:
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
   u16 read(const DosNames &file, std::vector<u8> *bytes) override;
+  u16 open_reader(const DosNames &file,
+                  std::unique_ptr<FileReader> *reader) override;
   void diskette_changed() override { read_afresh_ = medium_ != nullptr; }
   void take_faults(std::vector<DriveFault> *faults) override;
 
@@ -41,6 +43,11 @@ private:
   // call meeting it answers, with the fault noted against names.
   u16 ready(const DosNames &names);
   u16 noted(u16 error, const DosNames &names, MediumFault fault);
+  // n bytes of file, whose clusters chain names, from byte at, on the
+  // medium that was read when the file was opened.
+  u16 read_block(const DosNames &file, const std::vector<u32> &chain,
+                 std::uint64_t at, u8 *into, std::size_t n);
+  friend class ImageFileReader;
 
   std::shared_ptr<Medium> medium_;
   FatImage image_;
