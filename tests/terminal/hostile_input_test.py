@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """quildo given what a careless user or a hostile diskette may hold: a
 FIFO and a device node among B:'s files, a file on an image far larger
-than the memory a run may take. Each row runs quildo once (keys
+than the memory a run may take, images whose boot sectors claim tables of
+hundreds of megabytes. Each row runs quildo once (keys
 from a pipe, standard output to a file) through one helper that reports
 the exit status, the time and the peak memory of the run, and compares
 standard error, the files restored into D: and that the run ended within
@@ -54,7 +55,34 @@ def large_file_on_an_image(root):
     return {"QUILDO_DRIVE_B": image}
 
 
+def huge_fat_images(root):
+    """Four small files whose boot sectors claim 65,535 reserved sectors and
+    two FATs of 65,535 sectors of 4 KB, named as B:'s set."""
+    boot = bytearray(4096)
+    for at, value, size in ((0, 0x3CEB, 2), (0x0B, 4096, 2), (0x0D, 8, 1),
+                            (0x0E, 65535, 2), (0x10, 2, 1), (0x11, 512, 2),
+                            (0x15, 0xF8, 1), (0x16, 65535, 2),
+                            (0x20, 400000, 4)):
+        boot[at:at + size] = value.to_bytes(size, "little")
+    names = []
+    for n in range(4):
+        name = os.path.join(root, "huge%d.img" % n)
+        with open(name, "wb") as f:
+            f.write(boot)
+            f.truncate(400000 * 4096)  # as long as it claims, and sparse
+        names.append(name)
+    return {"QUILDO_DISKS_B": ":".join(names)}
+
+
 ROWS = {
+    # What the boot sectors claim is checked, not read: the run stops at
+    # once with one line, in a few megabytes.
+    "huge_fat_images_in_a_set": dict(
+        make=huge_fat_images, catalogue=b"Backup 1\r\nREADME.TXT\r\n",
+        status=1, restored=[],
+        stderr=["quildo: {root}/huge0.img: a FAT of 65535 sectors is larger "
+                "than a FAT16 FAT can be"],
+        peak_kb=PEAK_KB),
     # A file far larger than the memory a run may take, read from an image a
     # block at a time: restored whole, byte for byte.
     "large_file_on_an_image": dict(
@@ -110,7 +138,8 @@ def run_row(quildo, r):
                                          b"\r" * 4)
         if done is None:
             return ["the run did not end within %d s" % SECONDS]
-        faults = row_main.ending_faults(done, r["status"], r["stderr"])
+        faults = row_main.ending_faults(
+            done, r["status"], [line.format(root=root) for line in r["stderr"]])
         got = sorted(os.listdir(os.path.join(root, "d")))
         if got != sorted(r["restored"]):
             faults.append("D: holds %r, want %r" % (got, r["restored"]))
