@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/sim/dos_path.h"
+
 namespace terminal {
 
 namespace {
@@ -38,7 +40,7 @@ std::string reason_of(const sim::Machine::NotRestored &n) {
   // from it.
   if (!n.faults.empty()) {
     const sim::DriveFault &f = n.faults.front();
-    return std::string(1, f.drive) + ":\\" + f.file + ": " + fault_text(f);
+    return sim::DosPath{f.drive, f.names}.text() + ": " + fault_text(f);
   }
   switch (n.why) {
   case Shortfall::missing_on_source:

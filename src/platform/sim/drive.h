@@ -47,11 +47,10 @@ struct DriveEntry {
 };
 
 // A fault of a drive's medium, for a host to tell its user: the drive, the
-// file it met it on ("SUB\\X.TXT", empty for the drive itself) and what it
-// was.
+// names of the file it met it on ({} for the drive itself) and what it was.
 struct DriveFault {
   char drive = 0;
-  std::string file;
+  DosNames names;
   MediumFault fault;
 };
 

@@ -267,12 +267,9 @@ bool put_in_place(Temporary *t, const fs::path &folder,
 // A refused write, with why, noted for the host: 5, access denied.
 u16 refused(std::vector<DriveFault> *faults, const DosNames &names,
             MediumFault::Kind kind, int host_error = 0) {
-  std::string file;
-  for (const std::string &name : names)
-    file += (file.empty() ? "" : "\\") + name;
   if (faults->size() < 16)
     faults->push_back(
-        {0, file, {kind, 0, host_error ? std::strerror(host_error) : ""}});
+        {0, names, {kind, 0, host_error ? std::strerror(host_error) : ""}});
   return dos_error_access_denied;
 }
 

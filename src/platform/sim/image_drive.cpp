@@ -19,13 +19,6 @@ DriveEntry entry_of(const FatEntry &e) {
   return d;
 }
 
-std::string joined(const DosNames &names) {
-  std::string path;
-  for (const std::string &name : names)
-    path += (path.empty() ? "" : "\\") + name;
-  return path;
-}
-
 } // namespace
 
 // A file of the diskette read a block at a time: its chain is walked once,
@@ -54,7 +47,7 @@ private:
 
 u16 ImageDrive::noted(u16 error, const DosNames &names, MediumFault fault) {
   if (faults_.size() < fault_limit)
-    faults_.push_back({0, joined(names), std::move(fault)});
+    faults_.push_back({0, names, std::move(fault)});
   return error;
 }
 
@@ -122,56 +115,45 @@ u16 ImageDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
   return 0;
 }
 
-// The medium is asked before and after the file's clusters are read: a
-// change between the two leaves no file of mixed bytes.
-u16 ImageDrive::read(const DosNames &file, std::vector<u8> *bytes) {
-  bytes->clear();
+u16 ImageDrive::open_file(const DosNames &file, FatEntry *e,
+                          std::vector<u32> *chain) {
   if (u16 error = ready(file))
     return error;
-  FatEntry e;
-  u16 error = find_fat_entry(image_, file, &e);
-  if (!error && e.directory())
+  u16 error = find_fat_entry(image_, file, e);
+  if (!error && e->directory())
     error = dos_error_access_denied;
-  if (!medium_)
-    return error ? error : read_fat_file(image_, e, bytes);
-  if (!error) {
-    medium_->forget_fault();
-    error = read_fat_file(image_, e, bytes);
-  }
-  if (error == medium_not_ready)
-    return noted(error, file, medium_->fault());
-  if (!medium_->unchanged()) {
+  if (!error && (error = fat_file_chain(image_, *e, chain)) != 0 && medium_)
+    return noted(error, file, {MediumFault::Kind::damaged, 0, ""});
+  return error;
+}
+
+u16 ImageDrive::read(const DosNames &file, std::vector<u8> *bytes) {
+  bytes->clear();
+  FatEntry e;
+  std::vector<u32> chain;
+  if (u16 error = open_file(file, &e, &chain))
+    return error;
+  bytes->resize(e.size);
+  u16 error = read_block(file, chain, 0, bytes->data(), bytes->size());
+  if (error)
     bytes->clear();
-    read_afresh_ = true;
-    return noted(medium_read_fault, file, {MediumFault::Kind::changed, 0, ""});
-  }
-  if (error == medium_read_fault) {
-    MediumFault f = medium_->fault();
-    if (f.kind == MediumFault::Kind::none)
-      f.kind = MediumFault::Kind::damaged; // by the volume's own tables
-    return noted(error, file, f);
-  }
   return error;
 }
 
 u16 ImageDrive::open_reader(const DosNames &file,
                             std::unique_ptr<FileReader> *reader) {
-  if (u16 error = ready(file))
-    return error;
   FatEntry e;
-  u16 error = find_fat_entry(image_, file, &e);
-  if (!error && e.directory())
-    error = dos_error_access_denied;
   std::vector<u32> chain;
-  if (!error && (error = fat_file_chain(image_, e, &chain)) != 0)
-    return medium_ ? noted(error, file, {MediumFault::Kind::damaged, 0, ""})
-                   : error;
+  u16 error = open_file(file, &e, &chain);
   if (!error)
     *reader = std::make_unique<ImageFileReader>(*this, file, std::move(chain),
                                                 e.size);
   return error;
 }
 
+// The medium is asked after the clusters are read, as it was before them
+// when the file was opened: a change between the two leaves no file of
+// mixed bytes.
 u16 ImageDrive::read_block(const DosNames &file, const std::vector<u32> &chain,
                            std::uint64_t at, u8 *into, std::size_t n) {
   if (!medium_)
@@ -187,7 +169,7 @@ u16 ImageDrive::read_block(const DosNames &file, const std::vector<u32> &chain,
   if (error == medium_read_fault) {
     MediumFault f = medium_->fault();
     if (f.kind == MediumFault::Kind::none)
-      f.kind = MediumFault::Kind::damaged;
+      f.kind = MediumFault::Kind::damaged; // by the volume's own tables
     return noted(error, file, f);
   }
   return error;

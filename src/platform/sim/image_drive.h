@@ -43,6 +43,9 @@ private:
   // call meeting it answers, with the fault noted against names.
   u16 ready(const DosNames &names);
   u16 noted(u16 error, const DosNames &names, MediumFault fault);
+  // The entry of file and the clusters that hold it: 0, 2, 3, 5 for a
+  // directory, or the drive's error.
+  u16 open_file(const DosNames &file, FatEntry *e, std::vector<u32> *chain);
   // n bytes of file, whose clusters chain names, from byte at, on the
   // medium that was read when the file was opened.
   u16 read_block(const DosNames &file, const std::vector<u32> &chain,
