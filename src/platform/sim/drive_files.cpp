@@ -118,33 +118,27 @@ u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
 u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
   std::uint64_t room = room_for(m, to, false);
   bool limited = room != std::numeric_limits<std::uint64_t>::max();
+  // The source's entry, looked up once: its size where the room is
+  // limited, and the date and time the copy keeps, as DOS's COPY does.
+  DriveEntry source;
+  u16 error = look_up(m, from, &source);
+  std::uint64_t fits = std::min<std::uint64_t>(source.size, room);
+  std::uint64_t n = limited ? fits : room;
   std::filesystem::path host;
-  u16 error = 0;
-  std::uint64_t n = room;
   // A source kept as a host file is copied on the host, its bytes never
-  // read in; its size matters only where the room is limited.
-  if (kind_of(m, from.drive).host_file(from.names, &host)) {
-    DriveEntry source;
-    if (limited && (error = look_up(m, from, &source)) == 0)
-      n = std::min<std::uint64_t>(source.size, room);
-    if (!error)
-      error = kind_of(m, to.drive).write_from_host(to.names, host, n);
-  } else {
-    // Any other source is read a block at a time, never held whole.
+  // read in; any other is read a block at a time, never held whole.
+  if (!error && kind_of(m, from.drive).host_file(from.names, &host)) {
+    error = kind_of(m, to.drive).write_from_host(to.names, host, n);
+  } else if (!error) {
     std::unique_ptr<FileReader> reader;
-    DriveEntry source;
     error = kind_of(m, from.drive).open_reader(from.names, &reader);
-    if (!error)
-      error = look_up(m, from, &source);
-    n = std::min<std::uint64_t>(room, source.size);
+    n = fits;
     if (!error)
       error = kind_of(m, to.drive).write_from_reader(to.names, *reader, n);
   }
   if (!error && limited)
     take_room(m, to, room, n);
-  // The copy keeps its source's date and time, as DOS's COPY does.
-  DriveEntry source;
-  if (!error && look_up(m, from, &source) == 0)
+  if (!error)
     kind_of(m, to.drive).set_stamp(to.names, source.date, source.time);
   return error;
 }

@@ -1,5 +1,6 @@
 // What the program tells its host, and the change of diskette at the key
 // that answers a disk prompt.
+#include "platform/sim/dos_rules.h"
 #include "platform/sim/state.h"
 
 namespace sim {
@@ -42,8 +43,7 @@ void note_not_restored(const u8 *entry, u16 length, const char *file,
 
 void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
   Machine &m = machine();
-  char letter =
-      static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 32 : drive);
+  char letter = upper(static_cast<char>(drive));
   m.disk_wanted = Machine::DiskWanted{
       std::string(reinterpret_cast<const char *>(label), length), letter};
   if (call_wanted())
