@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <unistd.h>
 
 #include "platform/sim/dos_rules.h"
@@ -170,11 +171,9 @@ std::string temporary_name(const fs::path &folder, unsigned n) {
 // The temporary files in folder whose process is gone: a run that was
 // killed while it wrote them. Each folder is looked at once.
 void remove_leftovers(const fs::path &folder) {
-  static std::vector<std::string> looked_at;
-  if (std::find(looked_at.begin(), looked_at.end(), folder.string()) !=
-      looked_at.end())
+  static std::unordered_set<std::string> looked_at;
+  if (!looked_at.insert(folder.string()).second)
     return;
-  looked_at.push_back(folder.string());
   std::error_code ec;
   for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
     std::string name = e.path().filename().string();
