@@ -12,7 +12,6 @@ namespace {
 
 struct DiskChanger {
   std::map<char, ImageChoice> choices; // the drives whose sets can change
-  std::map<char, std::size_t> held;    // which image each of them holds
   bool catalogue_read = false;
   std::vector<std::string> *notes = nullptr;
 };
@@ -45,15 +44,13 @@ void change_diskette(DiskChanger &c, sim::Machine &m,
   ImageChoice &choice = it->second;
   bool named = false;
   std::size_t i = image_for_prompt(choice, wanted.label, &named);
-  if (i < choice.set.size()) {
+  if (i < choice.set.size())
     mount(m, wanted.drive, choice.set[i]);
-    c.held[wanted.drive] = i;
-  }
   if (!named)
-    c.notes->push_back(
-        std::string(1, wanted.drive) + ": holds " +
-        choice.set[c.held[wanted.drive]].file.filename().string() + " for " +
-        wanted.label + ": no image is named or labelled " + wanted.label);
+    c.notes->push_back(std::string(1, wanted.drive) + ": holds " +
+                       choice.set[choice.held].file.filename().string() +
+                       " for " + wanted.label +
+                       ": no image is named or labelled " + wanted.label);
 }
 
 } // namespace
@@ -65,10 +62,8 @@ void mount_images(ImageSets sets, sim::Machine &m,
   for (auto &[drive, set] : sets) {
     mount(m, drive, set.front());
     // One image for every prompt is no choice to make.
-    if (set.size() > 1) {
+    if (set.size() > 1)
       changer->choices[drive].set = std::move(set);
-      changer->held[drive] = 0;
-    }
   }
   if (changer->choices.empty())
     return;

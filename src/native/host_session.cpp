@@ -17,7 +17,6 @@
 #include "native/signals.h"
 #include "native/terminal.h"
 #include "platform/sim/folder_drive.h"
-#include "platform/sim/interpreter.h"
 
 extern char **environ;
 
@@ -89,16 +88,11 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;
   }
-  // A stop signal ends the run at the next service the program calls, and
-  // a copy between two of its steps, not only at the next wait for a key.
+  // A stop signal ends the run at the next service the program calls (the
+  // start of the next COPY among them, so a diskette of thousands of files
+  // stops at once), and a copy between two of its steps, not only at the
+  // next wait for a key.
   sim::stop_wanted = [] { return stop_signal() != 0; };
-  // And before the next COPY: a diskette of thousands of files stops at once.
-  m.interpreter = [](const std::string &path, const std::vector<u8> &tail,
-                     sim::Machine &machine) -> u16 {
-    if (stop_signal())
-      sim::stop(255);
-    return sim::start_program(machine, path, tail);
-  };
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
   mount_images(std::move(images), m, &notes);

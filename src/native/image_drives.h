@@ -63,12 +63,13 @@ struct ImageChoice {
   std::vector<DiskImage> set;
   std::vector<bool> named;      // by a disk label of the catalogue
   std::size_t next_unnamed = 0; // the next of those not named to give
+  std::size_t held = 0;         // the image the drive holds
 };
 // Marks the images that one of labels names, by file name or volume label.
 void name_images(ImageChoice &c, const std::vector<std::string> &labels);
-// The image for the prompt for label: the index, or set.size() when the
-// drive keeps what it holds; *named says whether its file name or volume
-// label is the label.
+// The image for the prompt for label, which the drive holds from then on:
+// the index, or set.size() when the drive keeps what it holds; *named says
+// whether its file name or volume label is the label.
 std::size_t image_for_prompt(ImageChoice &c, const std::string &label,
                              bool *named);
 

@@ -161,12 +161,15 @@ std::size_t image_for_prompt(ImageChoice &c, const std::string &label,
                              bool *named) {
   std::size_t i = named_image(c.set, label);
   *named = i < c.set.size();
-  if (*named)
-    return i;
-  c.named.resize(c.set.size(), false);
-  while (c.next_unnamed < c.set.size() && c.named[c.next_unnamed])
-    ++c.next_unnamed;
-  return c.next_unnamed < c.set.size() ? c.next_unnamed++ : c.set.size();
+  if (!*named) {
+    c.named.resize(c.set.size(), false);
+    while (c.next_unnamed < c.set.size() && c.named[c.next_unnamed])
+      ++c.next_unnamed;
+    i = c.next_unnamed < c.set.size() ? c.next_unnamed++ : c.set.size();
+  }
+  if (i < c.set.size())
+    c.held = i;
+  return i;
 }
 
 std::vector<std::string> disk_labels_of(const std::string &configuration) {

@@ -16,7 +16,7 @@ namespace terminal {
 
 struct TerminalState {
   SCREEN *screen = nullptr;
-  FILE *in = nullptr; // the terminal the screen route reads keys from
+  FILE *in = nullptr;  // the terminal the screen route reads keys from
   FILE *tty = nullptr; // key route: the terminal the keypad mode goes to
   bool draws = false;
   bool unicode = false; // the locale can show the PC's glyphs
