@@ -147,8 +147,7 @@ def run_row(quildo, r):
             r["make"](d)
         except RuntimeError as e:
             return [str(e)]
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+        env = row_main.environment()
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
                    QUILDO_DRIVE_D=d.dest)
         done = subprocess.run(d.run_as + [quildo, "B:", "D:\\"], env=env,

@@ -187,8 +187,7 @@ def run_row(quildo, r):
             drive = make_drive(d)
         except RuntimeError as e:
             return [str(e)]
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+        env = row_main.environment()
         env.update(QUILDO_DRIVE_B=drive, QUILDO_DRIVE_D=dest)
         run = subprocess.Popen([quildo, "B:", "D:\\"], env=env, cwd=c,
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,

@@ -129,8 +129,7 @@ def run_row(quildo, r):
             f.write(b"DISK1.LST\r\n")
         with open(os.path.join(root, "c", "DISK1.LST"), "wb") as f:
             f.write(r["catalogue"])
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+        env = row_main.environment()
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
                    QUILDO_DRIVE_D=os.path.join(root, "d"))
         env.update(r["make"](root) or {})

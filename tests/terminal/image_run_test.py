@@ -176,8 +176,7 @@ def run_row(quildo, r):
             with open(path, "wb") as f:
                 f.write(content)
         digests = {n: digest(os.path.join(img, n)) for n in r["images"]}
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+        env = row_main.environment()
         env["QUILDO_DRIVE_D"] = os.path.join(root, "d")
         env.update({k: v.format(root=root, img=img)
                     for k, v in r["env"].items()})

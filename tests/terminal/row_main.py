@@ -1,6 +1,7 @@
 """The command line of a table of shell-level test rows: "--list" prints
 the row names (ctest makes one test of each), "ROW QUILDO" runs one row
 with the quildo program given and says ok or each fault."""
+import os
 import sys
 
 
@@ -27,3 +28,10 @@ def ending_faults(done, status, stderr):
     if got != stderr:
         faults.append("stderr %r, want %r" % (got, stderr))
     return faults
+
+
+def environment():
+    """This process's environment without its own drive and set
+    variables, for a run that is given drives of its own."""
+    return {k: v for k, v in os.environ.items()
+            if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
