@@ -74,7 +74,21 @@ def huge_fat_images(root):
     return {"QUILDO_DISKS_B": ":".join(names)}
 
 
+def large_configuration(root):
+    """QUILDO.CFG of 300 MB of NULs (sparse), a file read as it is asked
+    for, not whole."""
+    with open(os.path.join(root, "c", "QUILDO.CFG"), "wb") as f:
+        f.truncate(LARGE)
+
+
 ROWS = {
+    # Its first line never ends: the bytes read, the dropped NULs too, pass
+    # the line limit after 32 KB of it.
+    "large_configuration_of_nuls": dict(
+        make=large_configuration, catalogue=b"Backup 1\r\nREADME.TXT\r\n",
+        status=1, restored=[],
+        stderr=["quildo: C:\\QUILDO.CFG: holds a line the program cannot use"],
+        peak_kb=PEAK_KB),
     # What the boot sectors claim is checked, not read: the run stops at
     # once with one line, in a few megabytes.
     "huge_fat_images_in_a_set": dict(

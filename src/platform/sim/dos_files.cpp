@@ -29,8 +29,10 @@ u16 free_handle(const Machine &m) {
 }
 
 u16 open_disk_file(const Machine &m, const DosPath &p, Handle *h) {
-  if (u16 error = read_file(m, p, &h->bytes))
+  std::unique_ptr<FileReader> reader;
+  if (u16 error = open_file_reader(m, p, &reader))
     return error;
+  h->reader = std::move(reader);
   h->kind = Handle::disk_file;
   h->info = static_cast<u16>(p.drive - 'A');
   return 0;
@@ -96,6 +98,19 @@ u16 read_bytes(const std::vector<u8> &bytes, std::size_t *pos, u8 *p, u16 n) {
     std::memcpy(p, bytes.data() + *pos, count);
   *pos += count;
   return count;
+}
+
+// n bytes of the file, fewer only at its end.
+u16 read_file_bytes(FileReader &reader, u8 *p, u16 n, u16 *count) {
+  std::size_t got = 1;
+  while (*count < n && got != 0) {
+    if (u16 error = reader.read(p + *count, n - *count, &got)) {
+      *count = 0;
+      return error;
+    }
+    *count = static_cast<u16>(*count + got);
+  }
+  return 0;
 }
 
 } // namespace
@@ -198,7 +213,7 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
   if (!error) {
     switch (h->kind) {
     case Handle::disk_file:
-      *count = read_bytes(h->bytes, &h->pos, bytes, n);
+      error = read_file_bytes(*h->reader, bytes, n, count);
       break;
     case Handle::standard_in:
       *count = m.stdin_.host_read

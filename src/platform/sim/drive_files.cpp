@@ -104,6 +104,11 @@ u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes) {
   return kind_of(m, p.drive).read(p.names, bytes);
 }
 
+u16 open_file_reader(const Machine &m, const DosPath &p,
+                     std::unique_ptr<FileReader> *reader) {
+  return kind_of(m, p.drive).open_reader(p.names, reader);
+}
+
 u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
                bool append) {
   std::uint64_t room = room_for(m, p, append);

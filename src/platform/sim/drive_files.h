@@ -36,6 +36,9 @@ u16 list_directory(const Machine &m, const DosPath &dir,
 
 // A file's bytes: 0, 2, 3, or 5 for a directory.
 u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes);
+// The file open for reading a block at a time, as a handle reads it.
+u16 open_file_reader(const Machine &m, const DosPath &p,
+                     std::unique_ptr<FileReader> *reader);
 
 // Creates or replaces (append: adds to) the file p, either as it was or
 // whole whatever stops the machine. On a drive with a free-space limit only

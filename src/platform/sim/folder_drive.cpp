@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unordered_set>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "platform/sim/dos_rules.h"
 #include "platform/sim/dos_time.h"
@@ -362,31 +362,67 @@ u16 FolderDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
   return 0;
 }
 
-u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
+// A host file read as it is now, to the size it had when it was opened: a
+// file that grows meanwhile gives no more, one that shrinks ends early.
+class FolderFileReader : public FileReader {
+public:
+  FolderFileReader(int fd, std::uint64_t size) : fd_(fd), left_(size) {}
+  ~FolderFileReader() override { ::close(fd_); }
+  FolderFileReader(const FolderFileReader &) = delete;
+  FolderFileReader &operator=(const FolderFileReader &) = delete;
+
+  u16 read(u8 *into, std::size_t n, std::size_t *got) override {
+    *got = 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, left_));
+    while (*got < n) {
+      ssize_t r = ::read(fd_, into + *got, n - *got);
+      if (r < 0 && errno == EINTR)
+        continue;
+      if (r < 0)
+        return dos_error_access_denied;
+      if (r == 0) {
+        left_ = 0;
+        break;
+      }
+      *got += static_cast<std::size_t>(r);
+    }
+    left_ -= *got;
+    return 0;
+  }
+
+private:
+  int fd_;
+  std::uint64_t left_;
+};
+
+u16 FolderDrive::open_reader(const DosNames &file,
+                             std::unique_ptr<FileReader> *reader) {
   Found f = find(root_, file, true);
   if (f.error)
     return f.error;
   if (f.status.directory)
     return dos_error_access_denied;
-  bytes->clear();
   int in = open_regular(f.path);
   if (in < 0)
     return dos_error_access_denied;
-  bytes->resize(f.status.size);
-  std::size_t n = 0;
-  bool failed = false;
-  while (n < bytes->size()) {
-    ssize_t got = ::read(in, bytes->data() + n, bytes->size() - n);
-    if (got < 0 && errno == EINTR)
-      continue;
-    failed = got < 0;
-    if (got <= 0)
-      break; // a file that shrank meanwhile reads as it is now
-    n += static_cast<std::size_t>(got);
+  *reader = std::make_unique<FolderFileReader>(in, f.status.size);
+  return 0;
+}
+
+u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
+  bytes->clear();
+  std::unique_ptr<FileReader> reader;
+  if (u16 error = open_reader(file, &reader))
+    return error;
+  u8 block[64 << 10];
+  for (std::size_t got = 1; got != 0;) {
+    if (u16 error = reader->read(block, sizeof block, &got)) {
+      bytes->clear();
+      return error;
+    }
+    bytes->insert(bytes->end(), block, block + got);
   }
-  bytes->resize(n);
-  ::close(in);
-  return failed ? dos_error_access_denied : 0;
+  return 0;
 }
 
 u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,

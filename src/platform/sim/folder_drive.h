@@ -28,6 +28,8 @@ public:
   u16 locate(const DosNames &names, bool *directory) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
   u16 read(const DosNames &file, std::vector<u8> *bytes) override;
+  u16 open_reader(const DosNames &file,
+                  std::unique_ptr<FileReader> *reader) override;
   u16 write(const DosNames &file, std::span<const u8> bytes,
             bool append) override;
   u16 write_from_host(const DosNames &file, const std::filesystem::path &source,

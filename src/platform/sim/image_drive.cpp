@@ -22,15 +22,22 @@ DriveEntry entry_of(const FatEntry &e) {
 } // namespace
 
 // A file of the diskette read a block at a time: its chain is walked once,
-// when it is opened, and the medium asked after each block.
+// when it is opened, and the medium asked after each block. Once the drive
+// has read another diskette, the file is gone with its own: what is left
+// of it fails with 30.
 class ImageFileReader : public FileReader {
 public:
   ImageFileReader(ImageDrive &drive, DosNames file, std::vector<u32> chain,
                   u32 size)
       : drive_(drive), file_(std::move(file)), chain_(std::move(chain)),
-        size_(size) {}
+        size_(size), loads_(drive.loads_) {}
   u16 read(u8 *into, std::size_t n, std::size_t *got) override {
     *got = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - at_));
+    if (*got == 0)
+      return 0;
+    if (drive_.loads_ != loads_)
+      return drive_.noted(medium_read_fault, file_,
+                          {MediumFault::Kind::changed, 0, ""});
     u16 error = drive_.read_block(file_, chain_, at_, into, *got);
     if (error)
       *got = 0;
@@ -43,6 +50,7 @@ private:
   DosNames file_;
   std::vector<u32> chain_;
   std::uint64_t size_, at_ = 0;
+  u32 loads_;
 };
 
 u16 ImageDrive::noted(u16 error, const DosNames &names, MediumFault fault) {
@@ -57,6 +65,7 @@ u16 ImageDrive::ready(const DosNames &names) {
   read_afresh_ = false;
   loaded_ = false;
   image_ = {};
+  ++loads_;
   if (u16 error = medium_->open())
     return noted(error, names, medium_->fault());
   std::string fault = read_fat_medium(medium_, &image_);

@@ -55,6 +55,9 @@ private:
   std::shared_ptr<Medium> medium_;
   FatImage image_;
   bool loaded_ = false, read_afresh_ = true;
+  // How many times the drive began to read a diskette: a file opened on
+  // one is not read from the next.
+  u32 loads_ = 0;
   std::vector<DriveFault> faults_;
 };
 

@@ -87,8 +87,9 @@ struct Handle {
   // kind after the machine was attached.
   bool follows_stream = false;
   Stream::Kind stream_kind = Stream::console;
-  std::vector<u8> bytes; // a disk file's content, read at open
-  std::size_t pos = 0;
+  // A disk file, read a block at a time as the program asks: a large file
+  // is never held whole.
+  std::shared_ptr<FileReader> reader;
 };
 
 // One load-and-execute call as the program made it.

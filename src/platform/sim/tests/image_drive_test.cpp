@@ -273,6 +273,36 @@ TEST_F(ImageDrive, AnImageFileThatShrinksFailsEveryFile) {
   }
 }
 
+// A handle is read a block at a time, as the program asks. Once another
+// diskette is read, what is left of a file opened on the first fails with
+// a read fault, never with the bytes of the other; what was read before
+// stands, and the end of a file read whole needs no diskette.
+TEST_F(ImageDrive, AnOpenFileDoesNotReadTheNextDiskette) {
+  fs::path other = dir / "disk2.img";
+  disk_image::build(other, "720", "BACKUP 2",
+                    {{Step::file, "BIG.DAT", std::string(9000, 'x')}});
+  sim::attach(m);
+  u16 whole = 0, part = 0, count = 0;
+  u8 buffer[9000];
+  ASSERT_EQ(dos_open("B:\\NOTES.TXT", 0x40, &whole), 0);
+  ASSERT_EQ(dos_read(whole, buffer, sizeof buffer, &count), 0);
+  EXPECT_EQ(count, 5);
+  ASSERT_EQ(dos_open("B:\\BIG.DAT", 0x40, &part), 0);
+  ASSERT_EQ(dos_read(part, buffer, 1000, &count), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), count),
+            pattern(9000).substr(0, 1000));
+  fs::copy_file(other, image_file, fs::copy_options::overwrite_existing);
+  sim::DriveEntry entry; // the drive reads the other diskette
+  EXPECT_EQ(sim::look_up(m, {'B', {"BIG.DAT"}}, &entry), 0);
+  EXPECT_EQ(dos_read(part, buffer, 1000, &count), sim::fat_read_fault);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(dos_read(whole, buffer, sizeof buffer, &count), 0);
+  EXPECT_EQ(count, 0);
+  dos_close(whole);
+  dos_close(part);
+  sim::detach();
+}
+
 // BIG.DAT's FAT entry for its last cluster of the first run made to point
 // at itself: that file cannot be read, the others copy as before.
 TEST_F(ImageDrive, ADamagedFileFailsAlone) {
