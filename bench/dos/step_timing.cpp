@@ -42,7 +42,8 @@ void take_entry(Pass pass, Text line) {
     return;
   Text source = "B:"_t, destination = "C:\\DEST"_t;
   Text entry = entry_name_of(line);
-  if (entry_name_refused(entry))
+  EntryFault why;
+  if (entry_name_refused(entry, &why))
     fail();
   if (pass == name)
     return;

@@ -18,6 +18,7 @@ struct Input {
   bool more; // cleared for good at the first end of input
   u16 handle;
   u16 fill, position;
+  u16 lines; // read so far
   u8 buffer[block_size];
 };
 
@@ -39,8 +40,12 @@ int read_byte(Input &in) {
     return -1;
   if (in.position == in.fill) {
     u16 count = 0;
-    if (dos_read(in.handle, in.buffer, in.device ? 1 : block_size, &count))
+    u16 error =
+        dos_read(in.handle, in.buffer, in.device ? 1 : block_size, &count);
+    if (error) {
+      note_step(RunStep::reading, nullptr, 0, error);
       fail();
+    }
     in.fill = count;
     in.position = 0;
     if (count == 0) {
@@ -70,15 +75,22 @@ u16 plain_run(const Input &in) {
   return static_cast<u16>(i - in.position);
 }
 
+[[noreturn]] void fail_too_long() {
+  note_step(RunStep::line_too_long, nullptr, 0, 0);
+  fail();
+}
+
 void store(Text *line, const u8 *p, u16 n) {
   if (line->length + n > line_limit)
-    fail();
+    fail_too_long();
   append_bytes(line, p, n);
 }
 
 void open_handle(Input &in, const char *path) {
   u16 handle = 0;
-  if (dos_open(path, open_read_deny_none, &handle))
+  u16 error = dos_open(path, open_read_deny_none, &handle);
+  note_path_step(RunStep::opening, path, error);
+  if (error)
     fail();
   u16 info = 0;
   bool device = false;
@@ -90,7 +102,7 @@ void open_handle(Input &in, const char *path) {
   }
   in.handle = handle;
   in.device = device;
-  in.fill = in.position = 0;
+  in.fill = in.position = in.lines = 0;
   in.more = true;
   in.open = true;
 }
@@ -104,11 +116,14 @@ void start_inputs(u8 dos_major) {
 }
 
 void open_input(Text name, i32 number) {
+  note_step(RunStep::list_name, nullptr, 0, 0);
   if (major_version < 3 || name.length == 0)
     fail();
   bool device = unreadable_device_name(name);
   char path[full_path_limit + 1];
   full_path_of(name, path);
+  if (device)
+    note_step(RunStep::list_device, nullptr, 0, 0);
   if (!valid(number) || is_open(number) || device)
     fail();
   open_handle(inputs[number - 1], path);
@@ -117,9 +132,12 @@ void open_input(Text name, i32 number) {
 Text read_line(i32 number) {
   check_stack();
   Input &in = open_one(number);
+  note_line(in.handle, ++in.lines, nullptr, 0);
   int c = read_byte(in);
-  if (c < 0)
+  if (c < 0) {
+    note_step(RunStep::past_end, nullptr, 0, 0);
     fail();
+  }
   Text line = open_text();
   bool after_lf = false;
   // Every byte read counts against the limit, the NULs that are dropped
@@ -129,7 +147,7 @@ Text read_line(i32 number) {
   for (; c >= 0 && !(c == cr && !after_lf); c = read_byte(in)) {
     u8 b = static_cast<u8>(c);
     if (++read > line_limit)
-      fail();
+      fail_too_long();
     after_lf = b == lf;
     if (b != nul)
       store(&line, &b, 1);
@@ -142,7 +160,13 @@ Text read_line(i32 number) {
   }
   if (c == cr && (c = read_byte(in)) >= 0 && c != lf)
     give_back_byte(in);
+  note_line(in.handle, in.lines, line.bytes, line.length);
   return line;
+}
+
+void note_at_line(i32 number, Text line) {
+  const Input &in = open_one(number);
+  note_line(in.handle, in.lines, line.bytes, line.length);
 }
 
 bool input_is_device(i32 number) { return open_one(number).device; }

@@ -12,6 +12,9 @@ void start_inputs(u8 dos_major);
 void open_input(Text name, i32 number);
 Text read_line(i32 number);
 bool at_end(i32 number);
+// What follows is at line, the last line read of input number: a failure
+// names it.
+void note_at_line(i32 number, Text line);
 // An input that is not open is passed over.
 void close_input(i32 number);
 void close_all_inputs();

@@ -38,9 +38,13 @@ bool copy_entries(Text source_prefix, Text destination_path) {
 WalkEnd walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
-  if (input_is_device(list_input))
+  if (input_is_device(list_input)) {
+    note_step(RunStep::list_device, nullptr, 0, 0);
     fail();
+  }
   read_line(list_input);
+  note_at_line(configuration_input, line);
+  note_step(RunStep::list_label, nullptr, 0, 0);
   Text label = disk_label_of(line);
   keep_text_through(label);
   if (!prompt_for_disk(label, source_prefix))

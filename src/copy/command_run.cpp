@@ -86,8 +86,10 @@ void take_back_memory(u16 paragraphs) {
   u16 error = dos_resize_program(paragraphs, &largest);
   if (error == dos_error_no_memory)
     error = dos_resize_program(largest, &largest);
-  if (error == dos_error_no_memory)
+  if (error == dos_error_no_memory) {
+    note_step(RunStep::memory, nullptr, 0, 0);
     fail();
+  }
   if (error != 0)
     resize_refused(error);
   limit_string_space(end_of_block(program_paragraphs()));
@@ -108,8 +110,10 @@ InterpreterTail interpreter_tail_of(Text command) {
 
 void run_command(Text command) {
   check_stack();
-  if (command.length > command_limit)
+  if (command.length > command_limit) {
+    note_step(RunStep::command_length, nullptr, 0, 0);
     fail();
+  }
   request.tail = interpreter_tail_of(command);
   find_interpreter(request.path);
   parse_fcbs(request);
@@ -122,6 +126,8 @@ void run_command(Text command) {
   take_cursor_after_command();
   take_back_memory(paragraphs);
   check_string_space();
-  if (refused != 0)
+  if (refused != 0) {
+    note_path_step(RunStep::interpreter, request.path, refused);
     fail();
+  }
 }

@@ -108,6 +108,7 @@ void check_destination(Text word) {
   if (directory.length == 0 ||
       (directory.length == 2 && directory.bytes[1] == ':'))
     return;
+  note_step(RunStep::destination, directory.bytes, directory.length, 0);
   // A wildcard would let any directory it matches stand for the word.
   if (has_wildcard(directory))
     fail();

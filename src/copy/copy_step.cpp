@@ -68,17 +68,20 @@ bool names_device(const u8 *name, const u8 *end) {
 
 // Trailing blanks stay allowed: the column form gives "MAKEFILE." and three
 // blanks, which only end the argument.
-bool entry_name_refused(Text entry_name) {
+bool entry_name_refused(Text entry_name, EntryFault *why) {
   bool blank_seen = false;
   const u8 *last_name = entry_name.bytes;
   for (u16 i = 0; i < entry_name.length; ++i) {
     u8 c = entry_name.bytes[i];
+    *why = changes_the_command(c) ? EntryFault::command_byte
+                                  : EntryFault::inner_blank;
     if (changes_the_command(c) || (blank_seen && c != ' '))
       return true;
     blank_seen = blank_seen || c == ' ';
     if (c == '\\')
       last_name = entry_name.bytes + i + 1;
   }
+  *why = EntryFault::device;
   return names_device(last_name, entry_name.bytes + entry_name.length);
 }
 
@@ -100,8 +103,12 @@ Text copy_command_of(Text entry_name, Text source_prefix,
 
 bool copy_entry(Text entry_name, Text source_prefix, Text destination_path,
                 u32 started) {
-  if (name_column - entry_name.length < 0 || entry_name_refused(entry_name))
+  EntryFault why = EntryFault::too_long;
+  if (name_column - entry_name.length < 0 ||
+      entry_name_refused(entry_name, &why)) {
+    note_step(RunStep::entry_name, nullptr, 0, static_cast<u16>(why));
     fail();
+  }
   TextMark mark = mark_text();
   write_line(progress_line_of(entry_name, source_prefix, destination_path));
   release_text(mark);

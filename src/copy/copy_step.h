@@ -15,8 +15,9 @@ Text progress_line_of(Text entry_name, Text source_prefix,
 Text copy_command_of(Text entry_name, Text source_prefix,
                      Text destination_path);
 
-// True for an entry name that would make the command do more than copy one
-// plain name: a redirection, a pipe, a control byte, a COPY operator or
-// switch, a quote, or a separator inside the name; or the name of a DOS
-// device (CON, AUX, PRN, NUL, COM1-4, LPT1-3, CLOCK$), with any extension.
-bool entry_name_refused(Text entry_name);
+// True, with why, for an entry name that would make the command do more
+// than copy one plain name: a redirection, a pipe, a control byte, a COPY
+// operator or switch, a quote, or a separator inside the name; or the name
+// of a DOS device (CON, AUX, PRN, NUL, COM1-4, LPT1-3, CLOCK$), with any
+// extension.
+bool entry_name_refused(Text entry_name, EntryFault *why);

@@ -1,7 +1,8 @@
 #include "native/failure_cause.h"
 
-#include <map>
-#include <vector>
+#include <cstdio>
+
+#include "catalogue/line_input.h"
 
 namespace terminal {
 
@@ -34,98 +35,96 @@ std::string dos_error_text(u16 error) {
   }
 }
 
-bool starts(const std::string &s, const char *prefix) {
-  return s.rfind(prefix, 0) == 0;
-}
-
-int number_after(const std::string &call, std::size_t at) {
-  return std::atoi(call.c_str() + at);
-}
-
-// The input the program was reading when it failed. Its ending closes the
-// inputs still open in the order they were opened, a disk list after
-// QUILDO.CFG: the last close is the innermost input, the one being read,
-// and its open call says its path.
-std::string failed_input(const std::vector<std::string> &calls) {
-  std::map<int, std::string> path_of_handle;
-  for (const std::string &call : calls) {
-    std::size_t arrow = call.rfind(" -> ");
-    if (starts(call, "open ") && arrow != std::string::npos) {
-      std::string path = call.substr(5, call.find(' ', 5) - 5);
-      path_of_handle[number_after(call, arrow + 4)] = path;
-    }
+std::string entry_fault_text(u16 fault) {
+  switch (static_cast<EntryFault>(fault)) {
+  case EntryFault::too_long:
+    return "longer than a DOS name's 12 characters";
+  case EntryFault::command_byte:
+    return "a character that no DOS file name holds";
+  case EntryFault::inner_blank:
+    return "a blank inside the name";
+  case EntryFault::device:
+    return "the name of a DOS device";
   }
-  std::size_t end = calls.size();
-  while (end > 0 && !starts(calls[end - 1], "close "))
-    --end;
-  if (end == 0)
+  return "a name the program refuses";
+}
+
+// "C:\DISK1.LST line 4: ", or "" for a step that names no line.
+std::string place(const sim::Machine::RunAt &f) {
+  if (f.file.empty())
     return "";
-  int innermost = number_after(calls[end - 1], 6);
-  auto it = path_of_handle.find(innermost);
-  return it == path_of_handle.end() ? "" : it->second;
+  return f.file + " line " + std::to_string(f.line) + ": ";
 }
 
-bool read_anything(const std::vector<std::string> &calls) {
-  for (const std::string &call : calls)
-    if (starts(call, "read "))
-      return true;
-  return false;
-}
-
-bool names_device(const std::string &path) {
-  static const char *const devices[] = {"AUX",  "CON",  "PRN",  "NUL",
-                                        "COM1", "COM2", "COM3", "COM4",
-                                        "LPT1", "LPT2", "LPT3", "CLOCK$"};
-  std::string name = path.substr(path.find_last_of("\\:") + 1);
-  name = name.substr(0, name.find('.'));
-  for (const char *d : devices)
-    if (name == d)
-      return true;
-  return false;
-}
-
-std::string trimmed(const std::string &s) {
-  std::size_t from = s.find_first_not_of(" \t");
-  return from == std::string::npos ? "" : s.substr(from);
-}
-
-// The run's one search for a directory checks the destination before the
-// walk: its path, when the run made one.
-std::string destination_searched(const std::vector<std::string> &calls) {
-  static const std::string search = "find_first ", directory = " 10 -> ";
-  for (const std::string &call : calls) {
-    std::size_t at = call.find(directory);
-    if (starts(call, search.c_str()) && at != std::string::npos)
-      return call.substr(search.size(), at - search.size());
+std::string why(const sim::Machine::RunAt &f) {
+  switch (f.step) {
+  case RunStep::starting:
+    break;
+  case RunStep::command_line:
+    return "the command line " + quoted(f.text) +
+           " is not a source drive and a destination path";
+  case RunStep::destination:
+    return "the destination " + f.text + " is not a directory";
+  case RunStep::opening:
+    if (f.error == 0)
+      return "the program failed after it opened " + f.text;
+    return place(f) + f.text + (f.file.empty() ? ": " : " cannot be opened: ") +
+           dos_error_text(f.error);
+  case RunStep::reading:
+    if (f.error)
+      return place(f) + "it cannot be read: " + dos_error_text(f.error);
+    return place(f) + "the program failed at this line";
+  case RunStep::line_too_long:
+    return place(f) + "no line end in its first " +
+           std::to_string(line_limit / 1000) + "," +
+           std::to_string(line_limit % 1000) +
+           " bytes: the file is a device or no text file";
+  case RunStep::past_end:
+    return place(f) + "the file ends before this line";
+  case RunStep::list_name:
+    return place(f) + quoted(f.text) + " is no DOS name of a disk list file";
+  case RunStep::list_device:
+    return place(f) + f.text + " is a device, not a disk list file";
+  case RunStep::list_label:
+    return place(f) + quoted(f.text) +
+           " gives no disk label: the label is what stands before its \".\"";
+  case RunStep::entry_name:
+    return place(f) + quoted(f.text) +
+           " cannot name a file: " + entry_fault_text(f.error);
+  case RunStep::command_length:
+    return place(f) + quoted(f.text) +
+           " makes a COPY command longer than DOS takes";
+  case RunStep::interpreter:
+    return "the command interpreter " + f.text +
+           " cannot be started: " + dos_error_text(f.error);
+  case RunStep::memory:
+    return "DOS did not give the program its memory back after a COPY";
+  case RunStep::key:
+    return "standard input cannot be read: " + dos_error_text(f.error);
   }
-  return "";
+  return "the program failed before it read QUILDO.CFG";
 }
 
 } // namespace
 
-std::string failure_cause(const sim::Machine &m) {
-  if (m.last_refusal) {
-    const sim::Machine::Refusal &r = *m.last_refusal;
-    std::string why = dos_error_text(r.error);
-    if (r.call == "exec")
-      return "the command interpreter " + r.path + " cannot be started: " + why;
-    return r.path + ": " + why;
+std::string quoted(const std::string &bytes) {
+  std::string s = "\"";
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      s += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      s += escaped;
+    }
   }
-  bool logged_all = m.calls.size() < m.call_log_limit;
-  std::string destination = destination_searched(m.calls);
-  // The walk's first step reads QUILDO.CFG: a failure before it with the
-  // destination searched was the destination's.
-  if (logged_all && !read_anything(m.calls) && !destination.empty())
-    return "the destination " + destination + " is not a directory";
-  if (logged_all && !read_anything(m.calls))
-    return "the command line \"" + trimmed(m.tail) +
-           "\" is not a source drive and a destination path";
-  std::string input = logged_all ? failed_input(m.calls) : "";
-  if (input.empty())
-    return "QUILDO.CFG or a disk list holds a line the program cannot use";
-  if (names_device(input))
-    return input + ": a device, not a file";
-  return input + ": holds a line the program cannot use";
+  return s + "\"";
+}
+
+std::string failure_cause(const sim::Machine &m) {
+  if (!m.run_failure)
+    return "the program failed";
+  return why(*m.run_failure);
 }
 
 } // namespace terminal

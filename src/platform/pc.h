@@ -198,6 +198,43 @@ void note_not_restored(const u8 *entry, u16 length, const char *file,
 // in the drive.
 void note_disk_wanted(const u8 *label, u16 length, u8 drive);
 
+// What the program is at, step by step, so that a host can say what failed
+// and where when the run ends with its usage text. DOS keeps nothing but
+// the screen: there these do nothing, and cost nothing.
+enum class RunStep : u8 {
+  starting,       // before any step below
+  command_line,   // text: the command line, no source drive and destination
+  destination,    // text: the destination, which names no directory
+  opening,        // text: the file's full path; error: DOS's answer
+  reading,        // the line; error: DOS's answer to its read, if any
+  line_too_long,  // the line: the bytes read pass the limit, no line end
+  past_end,       // the line: the file ends before it
+  list_name,      // the line: it names no file DOS can open
+  list_device,    // the line: it names a device
+  list_label,     // the line: no "." after its disk label
+  entry_name,     // the line: error: the EntryFault
+  command_length, // the line: its COPY command is too long
+  interpreter,    // text: the interpreter's path; error: DOS's answer
+  memory,         // DOS would not give the memory back after a COPY
+  key,            // error: DOS's answer to a read of standard input
+};
+// Why an entry line names no file that COPY may be handed.
+enum class EntryFault : u8 {
+  too_long,     // more than an 8.3 name's 12 characters
+  command_byte, // a byte that no file name holds and that changes the command
+  inner_blank,  // a blank inside the name
+  device,       // the name of a DOS device
+};
+// The program is at line number (from 1) of the file open as handle, whose
+// bytes are text (length bytes; none yet while it is read).
+void note_line(u16 handle, u16 number, const u8 *text, u16 length);
+// The step under way, on the line last noted or on text (none: length 0).
+void note_step(RunStep step, const u8 *text, u16 length, u16 error);
+// As note_step, on a NUL-terminated path.
+void note_path_step(RunStep step, const char *path, u16 error);
+// The run ends with its usage text: the last step noted is what failed.
+void note_run_failed();
+
 // --- The program's own memory ----------------------------------------------
 
 // Bytes of stack left below the current position.

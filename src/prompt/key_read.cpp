@@ -40,8 +40,10 @@ bool enhanced_functions() {
 // At its end, standard input has no key left to give: it answers as ESC does.
 Text read_standard_input() {
   u16 count = 0;
-  if (dos_read(0, keys.key, 1, &count) != 0)
+  if (u16 error = dos_read(0, keys.key, 1, &count)) {
+    note_step(RunStep::key, nullptr, 0, error);
     fail();
+  }
   if (count == 0)
     keys.key[0] = escape_key;
   return Text{keys.key, 1};

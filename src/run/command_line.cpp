@@ -24,8 +24,11 @@ Text read_command_text() {
 
 CommandLine split_command_text(Text command_text) {
   i32 p = find(command_text, " "_t);
-  if (p == 0)
+  if (p == 0) {
+    note_step(RunStep::command_line, command_text.bytes, command_text.length,
+              0);
     fail();
+  }
   return CommandLine{left_part(command_text, p - 1),
                      right_part(command_text, command_text.length - p)};
 }

@@ -49,6 +49,7 @@ void program_entry() {
   start_up();
   clear_screen();
   if (__builtin_setjmp(trap_buffer)) {
+    note_run_failed();
     write_usage_text();
     end_run(exit_failed);
   }

@@ -585,6 +585,17 @@ const ContractCase search_cases[] = {
          note_disk_wanted(label, sizeof label, 'B');
        });
      }},
+    // Nor does it keep what the program was at when a run failed.
+    {"note_run_failed", "1",
+     [](Answer &a) {
+       answer_no_mark(a, [] {
+         static const u8 line[] = {'N', 'U', 'L'};
+         note_line(0, 1, line, sizeof line);
+         note_step(RunStep::list_device, nullptr, 0, 0);
+         note_path_step(RunStep::opening, "C:\\NUL", 0);
+         note_run_failed();
+       });
+     }},
 };
 
 // --- The PC BIOS and the display ----------------------------------------

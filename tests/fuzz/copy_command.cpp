@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
       [&] { copy_entry(name, source, destination, clock_stamp()); });
   std::string first_row = m.display.row_text(1);
   bool printed = first_row.find_first_not_of(' ') != std::string::npos;
-  if (name_bytes.size() > 13 || entry_name_refused(name))
+  EntryFault why;
+  if (name_bytes.size() > 13 || entry_name_refused(name, &why))
     FUZZ_CHECK(copy_failed && !printed && m.execs.empty(),
                "the refused name " + fuzz::shown(name_bytes) +
                    " was printed or run");

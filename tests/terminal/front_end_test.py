@@ -95,28 +95,39 @@ ROWS = {
         stderr=["quildo: C:\\QUILDO.CFG: file not found"],
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
     "one_half_of_the_command_line": row(
-        ["b:"], 1, stderr=["quildo: the command line \"b:\" is not a source "
+        ["b:"], 1, stderr=["quildo: the command line \"B:\" is not a source "
                            "drive and a destination path"]),
     "disk_list_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nNOPE.LST\r\n"},
-        stderr=["quildo: C:\\NOPE.LST: file not found"]),
+        stderr=["quildo: C:\\QUILDO.CFG line 2: C:\\NOPE.LST cannot be "
+                "opened: file not found"]),
     "disk_list_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},
-        stderr=["quildo: C:\\DISK2.LST: holds a line the program cannot "
-                "use"]),
+        stderr=["quildo: C:\\DISK2.LST line 2: \"A\"B\" cannot name a file: "
+                "a character that no DOS file name holds"]),
     # After DISK1.LST is done, the next line of QUILDO.CFG is the one that
     # fails, though the list was read last.
     "configuration_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nA+B.LST\r\n"},
-        stderr=["quildo: C:\\QUILDO.CFG: holds a line the program cannot "
-                "use"]),
+        stderr=["quildo: C:\\QUILDO.CFG line 2: \"A+B.LST\" is no DOS name of "
+                "a disk list file"]),
+    # The line that fails is named however many came before it, and as it
+    # stands, its bytes outside printable ASCII escaped.
+    **{"entry_refused_after_%d" % n: row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r",
+        files={"c/DISK1.LST": b"Disk one\r\n" + b"README.TXT\r\n" * n +
+               b" Directory of B:\\\x01\r\n"},
+        stderr=["quildo: C:\\DISK1.LST line %d: \" Directory of B:\\\\x01\" "
+                "cannot name a file: a blank inside the name"
+                % (n + 2)]) for n in (3, 30000)},
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
-        stderr=["quildo: C:\\PRN: a device, not a file"]),
+        stderr=["quildo: C:\\QUILDO.CFG line 2: PRN is a device, not a disk "
+                "list file"]),
     "destination_missing": row(
         ["B:", "D:\\NOSUCH"], 1,
         stderr=["quildo: the destination D:\\NOSUCH is not a directory"],

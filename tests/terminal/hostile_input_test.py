@@ -81,13 +81,21 @@ def large_configuration(root):
         f.truncate(LARGE)
 
 
+def configuration_of(line):
+    def make(root):
+        with open(os.path.join(root, "c", "QUILDO.CFG"), "wb") as f:
+            f.write(line + b"\r\n")
+    return make
+
+
 ROWS = {
     # Its first line never ends: the bytes read, the dropped NULs too, pass
     # the line limit after 32 KB of it.
     "large_configuration_of_nuls": dict(
         make=large_configuration, catalogue=b"Backup 1\r\nREADME.TXT\r\n",
         status=1, restored=[],
-        stderr=["quildo: C:\\QUILDO.CFG: holds a line the program cannot use"],
+        stderr=["quildo: C:\\QUILDO.CFG line 1: no line end in its first "
+                "32,766 bytes: the file is a device or no text file"],
         peak_kb=PEAK_KB),
     # What the boot sectors claim is checked, not read: the run stops at
     # once with one line, in a few megabytes.
@@ -116,6 +124,23 @@ ROWS = {
 }
 
 
+# Each DOS device as QUILDO.CFG's line, keys from a pipe and from
+# /dev/null: no disk list, and never read, however the device answers. The
+# DOS of quildo (DOSBox's) has no AUX, COM1 or CLOCK$: no such file there.
+for _device in ("NUL", "NUL.LST", "CON", "CON.LST", "AUX", "PRN", "COM1",
+                "LPT1", "CLOCK$"):
+    _why = ("C:\\%s cannot be opened: file not found" % _device
+            if _device in ("AUX", "COM1", "CLOCK$") else
+            "%s is a device, not a disk list file" % _device)
+    for _keys in ("pipe", "null"):
+        ROWS["device_%s_as_a_disk_list_keys_from_%s" % (
+            _device.replace("$", "").replace(".", "_"), _keys)] = \
+            dict(make=configuration_of(_device.encode()), keys=_keys,
+                 catalogue=b"Backup 1\r\nREADME.TXT\r\n", status=1,
+                 restored=[],
+                 stderr=["quildo: C:\\QUILDO.CFG line 1: " + _why])
+
+
 def run_quildo(quildo, env, cwd, keys):
     """Runs quildo; its completed process, its seconds, and the peak
     resident memory in KB of the processes it started (ru_maxrss of the
@@ -125,6 +150,7 @@ def run_quildo(quildo, env, cwd, keys):
         try:
             done = subprocess.run([quildo, "B:", "D:\\"], env=env, cwd=cwd,
                                   input=keys, stdout=out,
+                                  stdin=None if keys else subprocess.DEVNULL,
                                   stderr=subprocess.PIPE, timeout=SECONDS)
         except subprocess.TimeoutExpired:
             return None, time.monotonic() - start, 0
@@ -147,8 +173,9 @@ def run_row(quildo, r):
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
                    QUILDO_DRIVE_D=os.path.join(root, "d"))
         env.update(r["make"](root) or {})
+        keys = b"\r" * 4 if r.get("keys", "pipe") == "pipe" else None
         done, seconds, peak = run_quildo(quildo, env, os.path.join(root, "c"),
-                                         b"\r" * 4)
+                                         keys)
         if done is None:
             return ["the run did not end within %d s" % SECONDS]
         faults = row_main.ending_faults(

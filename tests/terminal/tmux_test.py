@@ -208,17 +208,34 @@ def answer_both_prompts(pane, before):
 
 # --- the cases ---------------------------------------------------------------
 
-def case_usage_text(quildo, probe):
-    pane = Pane()
-    stty, before = run_quildo(pane, quildo + " B:")
+def expect_usage_ending(pane, command, stderr_line):
+    """The run of command ends with the usage text, exit status 1 and the
+    terminal given back; what failed comes on standard error after it."""
+    stty, before = run_quildo(pane, command)
     lines = pane.wait_done(before)
-    # What failed comes on standard error once the terminal is given back.
     expect(lines[-len(USAGE) - 1:-1], USAGE, "the last screen")
-    expect(lines[-1], 'quildo: the command line "B:" is not a source drive '
-           'and a destination path', "the line on standard error")
+    expect(lines[-1], stderr_line, "the line on standard error")
     expect(pane.status(), 1, "exit status")
     check_given_back(pane, stty)
     return pane
+
+
+def case_usage_text(quildo, probe):
+    return expect_usage_ending(
+        Pane(), quildo + " B:", 'quildo: the command line "B:" is not a '
+        'source drive and a destination path')
+
+
+def case_console_as_a_disk_list(quildo, probe):
+    """QUILDO.CFG naming CON with the terminal as standard input: no key
+    is read as an entry; the run ends at once with the usage text and the
+    line that says why."""
+    pane = Pane()
+    with open(os.path.join(pane.cwd, "QUILDO.CFG"), "wb") as f:
+        f.write(b"CON\r\n")
+    return expect_usage_ending(
+        pane, quildo + " B: D:\\\\FILES", "quildo: C:\\QUILDO.CFG line 1: "
+        "CON is a device, not a disk list file")
 
 
 def case_sample_run(quildo, probe):
@@ -643,6 +660,7 @@ CASES = {
     "plain_lines_under_unknown": plain_lines_under("no-such-terminal"),
     "ctrl_c": case_ctrl_c,
     "usage_text": case_usage_text,
+    "console_as_a_disk_list": case_console_as_a_disk_list,
     "sample_run": case_sample_run,
     "escape_quits": case_escape_quits,
     "output_to_file": case_output_to_file,

@@ -55,24 +55,36 @@ TEST(CopyLayout, ProgressLinesAndCommandsAsTheyAreBuilt) {
             "/C Copy B:FILE.TXT D:\\FILES /V > NUL\r");
 }
 
+bool refused(const std::string &name, EntryFault *why = nullptr) {
+  EntryFault ignored;
+  return entry_name_refused(text(name), why ? why : &ignored);
+}
+
 TEST(CopyLayout, NamesThatWouldChangeTheCommandOrNameADeviceAreRefused) {
   start_string_space();
-  const char *refused[] = {"A<B",   "A>B",   "A|B", "A\rB",   "A\tB",
-                           "A\x01", "A+B",   "A/B", "A,B",    "A;B",
-                           "A=B",   "\"A\"", "A B", "A .TXT", "AB   C"};
-  for (const char *name : refused)
-    EXPECT_TRUE(entry_name_refused(text(name))) << name;
-  const char *devices[] = {"CON",      "con",       "NUL.",       "PRN.TXT",
-                           "AUX.   ",  "COM1",      "LPT3.X",     "CLOCK$",
-                           "SUB\\CON", "A\\B\\NUL", "Lpt2.DOC   "};
-  for (const char *name : devices)
-    EXPECT_TRUE(entry_name_refused(text(name))) << name;
+  using enum EntryFault;
+  const std::pair<const char *, EntryFault> rows[] = {
+      {"A<B", command_byte},  {"A>B", command_byte},   {"A|B", command_byte},
+      {"A\rB", command_byte}, {"A\tB", command_byte},  {"A\x01", command_byte},
+      {"A+B", command_byte},  {"A/B", command_byte},   {"A,B", command_byte},
+      {"A;B", command_byte},  {"A=B", command_byte},   {"\"A\"", command_byte},
+      {"A B", inner_blank},   {"A .TXT", inner_blank}, {"AB   C", inner_blank},
+      {"CON", device},        {"con", device},         {"NUL.", device},
+      {"PRN.TXT", device},    {"AUX.   ", device},     {"COM1", device},
+      {"LPT3.X", device},     {"CLOCK$", device},      {"SUB\\CON", device},
+      {"A\\B\\NUL", device},  {"Lpt2.DOC   ", device},
+  };
+  for (const auto &[name, fault] : rows) {
+    EntryFault why{};
+    EXPECT_TRUE(refused(name, &why)) << name;
+    EXPECT_EQ(why, fault) << name;
+  }
   const char *allowed[] = {"README.TXT", "MAKEFILE.   ", "A   ",     "",
                            ".TXT",       "\x80\xE4.X",   "A[1].TXT", "A*.TXT",
                            "CONFIG.SYS", "COM5",         "LPT",      "NULL.TXT",
                            "CON\\A.TXT", "XCON",         "CLOCK"};
   for (const char *name : allowed)
-    EXPECT_FALSE(entry_name_refused(text(name))) << name;
+    EXPECT_FALSE(refused(name)) << name;
 }
 
 // Every byte between two letters of a name: refused when the interpreter
@@ -82,7 +94,7 @@ TEST(CopyLayout, EachByteOfANameIsTakenOrRefusedByItsRoleInTheCommand) {
   for (int b = 0; b < 256; ++b) {
     const char *role = test::role_in_a_command(static_cast<u8>(b));
     std::string name = "A" + std::string(1, static_cast<char>(b)) + "B";
-    EXPECT_EQ(entry_name_refused(text(name)), role != nullptr)
+    EXPECT_EQ(refused(name), role != nullptr)
         << "byte " << b << (role ? ", which " : "") << (role ? role : "");
   }
 }

@@ -197,7 +197,7 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   if (call_wanted())
     log_call("open " + std::string(path) + " " + hex(mode) +
              result(error, number));
-  return answer("open", path, error);
+  return error;
 }
 
 u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {

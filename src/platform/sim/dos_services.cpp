@@ -203,7 +203,7 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
     log_call("exec " + e.path + " " +
              std::string(e.tail.begin() + 1, e.tail.end() - 1) +
              (error ? " -> error " + std::to_string(error) : " -> ok"));
-  return answer("exec", e.path, error);
+  return error;
 }
 
 const u8 *command_tail() { return machine().psp.tail; }

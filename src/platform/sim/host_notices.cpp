@@ -41,6 +41,36 @@ void note_not_restored(const u8 *entry, u16 length, const char *file,
        error, take_drive_faults(m)});
 }
 
+void note_line(u16 handle, u16 number, const u8 *text, u16 length) {
+  Machine &m = machine();
+  auto h = m.handles.find(handle);
+  m.run_at.file = h == m.handles.end() ? "" : h->second.dos_path;
+  m.run_at.line = number;
+  m.run_at.line_text =
+      text ? std::string(reinterpret_cast<const char *>(text), length) : "";
+  note_step(RunStep::reading, nullptr, 0, 0);
+}
+
+void note_step(RunStep step, const u8 *text, u16 length, u16 error) {
+  Machine::RunAt &at = machine().run_at;
+  at.step = step;
+  at.error = error;
+  if (length)
+    at.text.assign(reinterpret_cast<const char *>(text), length);
+  else
+    at.text = at.line_text;
+}
+
+void note_path_step(RunStep step, const char *path, u16 error) {
+  note_step(step, nullptr, 0, error);
+  machine().run_at.text = path;
+}
+
+void note_run_failed() {
+  Machine &m = machine();
+  m.run_failure = m.run_at;
+}
+
 void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
   Machine &m = machine();
   char letter = upper(static_cast<char>(drive));

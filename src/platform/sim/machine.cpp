@@ -82,12 +82,6 @@ void log_call(const std::string &line) {
     m.watch(m, line);
 }
 
-u16 answer(const char *call, const std::string &path, u16 error) {
-  if (error)
-    machine().last_refusal = Machine::Refusal{call, path, error};
-  return error;
-}
-
 std::string hex(unsigned value, int digits) {
   char s[16];
   std::snprintf(s, sizeof s, "%0*X", digits, value);
@@ -124,7 +118,8 @@ void run(Machine &m, Program program) {
   string_space_in_use = program.string_space_in_use;
   m.exit_code.reset();
   m.ended_without_code = false;
-  m.last_refusal.reset();
+  m.run_at = {};
+  m.run_failure.reset();
   running = true;
   if (setjmp(run_end) == 0) {
     program.entry();

@@ -179,14 +179,18 @@ struct Machine {
   // Set when the program waited for a key that can never come; the run then
   // ends as if with exit code 255.
   std::string key_ran_out_message;
-  // The last open or load-and-execute the machine refused: the call, the
-  // DOS path it named and the DOS error. A front end says from it what
-  // failed when the run ends with the usage text.
-  struct Refusal {
-    std::string call, path;
+  // What the program said it was at (note_line, note_step), and the same
+  // once it said the run failed (note_run_failed), for a front end to tell.
+  struct RunAt {
+    RunStep step = RunStep::starting;
+    std::string file; // the DOS path of the line's file; "" before a line
+    u16 line = 0;
+    std::string line_text;
+    std::string text; // what the step names: the line's, or its own
     u16 error = 0;
   };
-  std::optional<Refusal> last_refusal;
+  RunAt run_at;
+  std::optional<RunAt> run_failure;
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;

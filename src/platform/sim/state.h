@@ -20,9 +20,6 @@ void log_call(const std::string &line);
 // Whether a line given to log_call now would be kept or watched: past the
 // log's limit and with no watch, a service need not even make it.
 bool call_wanted();
-// The answer of a call that names a path: error, kept as the machine's last
-// refusal when it is one.
-u16 answer(const char *call, const std::string &path, u16 error);
 std::string hex(unsigned value, int digits = 2);
 
 // Ends the program's run with code, as dos_exit does. Outside a run there is

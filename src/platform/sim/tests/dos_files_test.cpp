@@ -48,18 +48,11 @@ TEST_F(Drive, OpenAnswersAsDosDoes) {
       {"Q:\\QUILDO.CFG", 3, 0},
       {"Z:\\COMMAND.COM", 2, 0}, // a built-in drive holds no host files
   };
-  bool refused = false;
   for (const Row &r : rows) {
     u16 handle = 0, info = 0;
     EXPECT_EQ(dos_open(r.path, 0x40, &handle), r.error) << r.path;
-    // The refusal a front end reports: this one, or an earlier one still.
-    refused = refused || r.error != 0;
-    ASSERT_EQ(m.last_refusal.has_value(), refused) << r.path;
-    if (r.error) {
-      EXPECT_EQ(m.last_refusal->path, r.path);
-      EXPECT_EQ(m.last_refusal->error, r.error);
+    if (r.error)
       continue;
-    }
     EXPECT_EQ(handle, 5) << r.path;
     EXPECT_EQ(dos_get_device_info(handle, &info), 0);
     EXPECT_EQ(info, r.info) << r.path;
