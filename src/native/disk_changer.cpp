@@ -20,14 +20,20 @@ void mount(sim::Machine &m, char drive, const DiskImage &d) {
   m.drives[drive] = sim::Drive(std::make_shared<sim::ImageDrive>(d.file));
 }
 
-// The disk labels of QUILDO.CFG, found where the program finds it.
+// The disk labels of QUILDO.CFG, found where the program finds it: of its
+// first megabyte, tens of thousands of diskettes, however large it is.
 std::vector<std::string> catalogue_labels(const sim::Machine &m) {
+  constexpr std::size_t most = 1 << 20;
   sim::DosPath p;
-  std::vector<u8> bytes;
+  std::unique_ptr<sim::FileReader> reader;
+  std::string bytes(most, '\0');
+  std::size_t got = 0;
   if (sim::resolve_path(m, "QUILDO.CFG", &p) != 0 ||
-      sim::read_file(m, p, &bytes) != 0)
+      sim::open_file_reader(m, p, &reader) != 0 ||
+      reader->read(reinterpret_cast<u8 *>(bytes.data()), most, &got) != 0)
     return {};
-  return disk_labels_of(std::string(bytes.begin(), bytes.end()));
+  bytes.resize(got);
+  return disk_labels_of(bytes);
 }
 
 void change_diskette(DiskChanger &c, sim::Machine &m,

@@ -11,10 +11,23 @@
 // Input: a byte that chooses the form, then either a whole image, or the
 // fields of a small volume and the bytes of its FAT and directories; the
 // last bytes also pick the path.
+//
+// A third form describes a volume of any size its boot sector can claim,
+// up to 4 GB: the boot sector's fields straight from the input, then the
+// first bytes of its first FAT and of its root directory, in a sparse image
+// file of the size claimed. Opened from that file, the volume is refused
+// or held in what a FAT volume of its kind needs: one FAT of at most 65,526
+// entries, its root directory, no more than 2 GB of volume; and each file
+// of the root reads its first block or fails with a read fault. The run
+// of the target gives no allocation over 64 MB (run-fuzzers sets
+// -malloc_limit_mb), whatever the volume claims.
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "fuzz_support.h"
 #include "platform/sim/fat_image.h"
@@ -330,12 +343,108 @@ void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
              "an image drive took a write");
 }
 
+u32 take(Cursor &in, int width) {
+  u32 v = 0;
+  for (int i = 0; i < width; ++i)
+    v |= u32{in.next()} << (8 * i);
+  return v;
+}
+
+void write_at(int fd, std::uint64_t at, const std::vector<u8> &b) {
+  if (!b.empty() &&
+      ::pwrite(fd, b.data(), b.size(), static_cast<off_t>(at)) < 0)
+    fuzz::broken("cannot write the sparse image");
+}
+
+// The sparse image the input describes, in a file of this process's that
+// goes with it.
+std::string sparse_image_of(Cursor in) {
+  static const test::TempDir dir("fuzz-sparse");
+  static const std::string path = (dir.path / "sparse.img").string();
+  std::vector<u8> boot(512);
+  boot[0] = 0xEB;
+  u32 sector = take(in, 1) % 5 < 4 ? 512u << (in.next() % 4) : take(in, 2);
+  put16(boot, 0x0B, sector);
+  boot[0x0D] = in.next();         // sectors a cluster
+  put16(boot, 0x0E, take(in, 2)); // reserved sectors
+  boot[0x10] = in.next();         // FATs
+  put16(boot, 0x11, take(in, 2)); // root entries
+  u32 total = take(in, 4);        // total sectors
+  for (int i = 0; i < 4; ++i)
+    boot[0x20 + i] = static_cast<u8>(total >> (8 * i));
+  boot[0x15] = 0xF8;
+  put16(boot, 0x16, take(in, 2)); // sectors a FAT
+  put16(boot, 0x18, take(in, 2)); // sectors a track
+  std::uint64_t size = std::uint64_t{total} * sector;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || size > (std::uint64_t{1} << 32) ||
+      ::ftruncate(fd, static_cast<off_t>(
+                          std::max<std::uint64_t>(size, boot.size()))) != 0) {
+    if (fd >= 0)
+      ::close(fd);
+    return "";
+  }
+  write_at(fd, 0, boot);
+  Disk d{boot};
+  std::vector<u8> fat, root;
+  std::size_t half = in.left / 2;
+  while (fat.size() < half)
+    fat.push_back(in.next());
+  while (in.left)
+    root.push_back(in.next());
+  write_at(fd, d.fat_at(), fat);
+  write_at(fd, d.root_at(), root);
+  ::close(fd);
+  return path;
+}
+
+void check_sparse(const std::string &path) {
+  sim::FatImage image;
+  if (!sim::open_fat_image(path, &image).empty())
+    return;
+  const sim::FatGeometry &g = image.geometry;
+  FUZZ_CHECK(std::uint64_t{g.total_sectors} * g.sector_size <= 1u << 31,
+             "a volume over 2 GB was taken");
+  FUZZ_CHECK(image.fat.size() == g.cluster_count + 2u &&
+                 image.fat.size() <= 65526,
+             "a FAT of " + std::to_string(image.fat.size()) + " entries held");
+  FUZZ_CHECK(image.root.entries.size() <= g.root_entries,
+             "more root entries than the root has slots");
+  sim::ImageDrive drive(path);
+  std::vector<sim::DriveEntry> files;
+  if (drive.list({}, &files) != 0)
+    return;
+  std::vector<u8> block(64 << 10);
+  for (const sim::DriveEntry &e : files) {
+    std::unique_ptr<sim::FileReader> reader;
+    if (e.directory())
+      continue;
+    u16 error = drive.open_reader({e.name}, &reader);
+    FUZZ_CHECK(error == 0 || error == sim::fat_read_fault,
+               e.name + ": its open answers " + std::to_string(error));
+    if (error)
+      continue;
+    std::size_t got = 0;
+    error = reader->read(block.data(), block.size(), &got);
+    FUZZ_CHECK(error == 0 || error == sim::fat_read_fault,
+               e.name + ": its first block answers " + std::to_string(error));
+    FUZZ_CHECK(got <= std::min<std::size_t>(block.size(), e.size),
+               e.name + ": a block larger than the file");
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   if (size == 0 || size > 8192)
     return 0;
   Cursor in{data + 1, size - 1};
+  if (data[0] % 4 == 3) {
+    std::string path = sparse_image_of(in);
+    if (!path.empty())
+      check_sparse(path);
+    return 0;
+  }
   std::vector<u8> bytes =
       data[0] % 4 == 0 ? std::vector<u8>(data + 1, data + size) : volume_of(in);
   sim::FatImage image;

@@ -1,5 +1,9 @@
 #include "platform/sim/copy_command.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "platform/sim/drive_files.h"
 
 namespace sim {
@@ -49,16 +53,31 @@ bool is_directory(const Machine &m, const DosPath &p) {
   return locate(m, p, &directory) == 0 && directory;
 }
 
+// Whether the two files hold the same bytes, read side by side a block at a
+// time.
+bool same_bytes(const Machine &m, const DosPath &a, const DosPath &b) {
+  std::unique_ptr<FileReader> ra, rb;
+  if (open_file_reader(m, a, &ra) != 0 || open_file_reader(m, b, &rb) != 0)
+    return false;
+  constexpr std::size_t block = 64 << 10;
+  std::vector<u8> x(block), y(block);
+  for (std::size_t got = 1; got != 0;) {
+    std::size_t other = 0;
+    if (ra->read(x.data(), block, &got) != 0 ||
+        rb->read(y.data(), block, &other) != 0 || got != other ||
+        !std::equal(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(got),
+                    y.begin()))
+      return false;
+  }
+  return true;
+}
+
 // Copies one file found by the source's pattern; false when COPY says it
 // failed.
 bool copy_one(Machine &m, const DosPath &from, const DosPath &to, bool verify) {
   if (copy_file(m, from, to) != 0)
     return false;
-  if (!verify)
-    return true;
-  std::vector<u8> written, source;
-  return read_file(m, to, &written) == 0 && read_file(m, from, &source) == 0 &&
-         written == source;
+  return !verify || same_bytes(m, to, from);
 }
 
 // One source word copied to the target word; false when COPY gives up on

@@ -100,10 +100,6 @@ u16 list_directory(const Machine &m, const DosPath &dir,
   return 0;
 }
 
-u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes) {
-  return kind_of(m, p.drive).read(p.names, bytes);
-}
-
 u16 open_file_reader(const Machine &m, const DosPath &p,
                      std::unique_ptr<FileReader> *reader) {
   return kind_of(m, p.drive).open_reader(p.names, reader);

@@ -34,9 +34,8 @@ u16 list_directory(const Machine &m, const DosPath &dir,
                    const std::string &pattern,
                    std::vector<DriveEntry> *entries);
 
-// A file's bytes: 0, 2, 3, or 5 for a directory.
-u16 read_file(const Machine &m, const DosPath &p, std::vector<u8> *bytes);
-// The file open for reading a block at a time, as a handle reads it.
+// The file open for reading a block at a time, so that a large file is
+// never held whole: 0, 2, 3, or 5 for a directory.
 u16 open_file_reader(const Machine &m, const DosPath &p,
                      std::unique_ptr<FileReader> *reader);
 
