@@ -14,6 +14,7 @@ its time.
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -141,20 +142,56 @@ for _device in ("NUL", "NUL.LST", "CON", "CON.LST", "AUX", "PRN", "COM1",
                  stderr=["quildo: C:\\QUILDO.CFG line 1: " + _why])
 
 
-def run_quildo(quildo, env, cwd, keys):
-    """Runs quildo; its completed process, its seconds, and the peak
-    resident memory in KB of the processes it started (ru_maxrss of the
-    children, which this helper's own run is the only one of)."""
+# A stop signal in the middle of the copy of the 300 MB file: the run ends
+# at once with the signal's status, and nothing of the copy is left in D:.
+for _name, _signo in (("sigint", signal.SIGINT), ("sigterm", signal.SIGTERM)):
+    ROWS["%s_in_a_large_copy" % _name] = dict(
+        make=large_file_on_an_image, signal=_signo,
+        catalogue=b"Backup 1\r\nBIG.DAT\r\n", status=128 + _signo,
+        restored=[], stderr=["quildo: interrupted"], peak_kb=PEAK_KB)
+
+
+def writing_into(pid, folder):
+    """Whether process pid has a file of folder open (the temporary file
+    of a copy, which may have no name yet)."""
+    fds = "/proc/%d/fd" % pid
+    try:
+        return any(os.readlink(os.path.join(fds, fd)).startswith(folder + "/")
+                   for fd in os.listdir(fds))
+    except OSError:
+        return False
+
+
+def run_quildo(quildo, env, cwd, keys, signo=None):
+    """Runs quildo, sending it signo once it writes a file into D:; its
+    completed process, its seconds, and the peak resident memory in KB of
+    the processes it started (ru_maxrss of the children, which this
+    helper's own run is the only one of)."""
     start = time.monotonic()
     with tempfile.TemporaryFile() as out:
+        p = subprocess.Popen([quildo, "B:", "D:\\"], env=env, cwd=cwd,
+                             stdin=subprocess.PIPE if keys else
+                             subprocess.DEVNULL, stdout=out,
+                             stderr=subprocess.PIPE)
+        if keys:
+            p.stdin.write(keys)
+            p.stdin.close()
+            p.stdin = None
+        while signo and p.poll() is None and \
+                time.monotonic() - start < SECONDS:
+            if writing_into(p.pid, env["QUILDO_DRIVE_D"]):
+                time.sleep(0.1)  # into the copy
+                p.send_signal(signo)
+                break
+            time.sleep(0.005)
         try:
-            done = subprocess.run([quildo, "B:", "D:\\"], env=env, cwd=cwd,
-                                  input=keys, stdout=out,
-                                  stdin=None if keys else subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, timeout=SECONDS)
+            _, stderr = p.communicate(timeout=SECONDS)
         except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
             return None, time.monotonic() - start, 0
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    done = subprocess.CompletedProcess(p.args, p.returncode, b"", stderr)
     return done, time.monotonic() - start, peak
 
 
@@ -175,11 +212,12 @@ def run_row(quildo, r):
         env.update(r["make"](root) or {})
         keys = b"\r" * 4 if r.get("keys", "pipe") == "pipe" else None
         done, seconds, peak = run_quildo(quildo, env, os.path.join(root, "c"),
-                                         keys)
+                                         keys, r.get("signal"))
         if done is None:
             return ["the run did not end within %d s" % SECONDS]
         faults = row_main.ending_faults(
             done, r["status"], [line.format(root=root) for line in r["stderr"]])
+        # Hidden names too: a copy cut short leaves no temporary file.
         got = sorted(os.listdir(os.path.join(root, "d")))
         if got != sorted(r["restored"]):
             faults.append("D: holds %r, want %r" % (got, r["restored"]))
