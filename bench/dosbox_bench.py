@@ -55,9 +55,9 @@ class BenchError(Exception):
 
 
 def default_programs():
-    """build/dos of the source tree, unless QUILDO_DOS_PROGRAMS says."""
+    """build/dev/dos of the source tree, unless QUILDO_DOS_PROGRAMS says."""
     here = Path(__file__).resolve().parent.parent
-    return Path(os.environ.get("QUILDO_DOS_PROGRAMS", here / "build" / "dos"))
+    return Path(os.environ.get("QUILDO_DOS_PROGRAMS", here / "build" / "dev" / "dos"))
 
 
 def batch(lines):
