@@ -34,7 +34,9 @@ bool copy_entries(Text source_prefix, Text destination_path) {
 // The disk list file is opened and its header read before the label is
 // made, so a missing or empty list fails before a line without "." does. A
 // device is no disk list: the console would have the keys name the files,
-// and NUL has no lines.
+// and NUL has no lines. Nor is a file whose lines end in LF alone, which
+// would read as one header line and no entries: a diskette restored with
+// nothing copied.
 WalkEnd walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
@@ -42,7 +44,10 @@ WalkEnd walk_diskette(Text source_prefix, Text destination_path) {
     note_step(RunStep::list_device, nullptr, 0, 0);
     fail();
   }
-  read_line(list_input);
+  if (find(read_line(list_input), "\n"_t)) {
+    note_step(RunStep::lf_in_header, nullptr, 0, 0);
+    fail();
+  }
   note_at_line(configuration_input, line);
   note_step(RunStep::list_label, nullptr, 0, 0);
   Text label = disk_label_of(line);
@@ -79,6 +84,12 @@ Text entry_name_of(Text entry_line) {
   if (entry_line.length < column_form_length)
     return entry_line;
   Text columns = left_part(entry_line, name_columns);
-  Text base = left_part(columns, find(columns, " "_t) - 1);
+  i32 blank = find(columns, " "_t);
+  if (blank == 0) {
+    note_step(RunStep::entry_name, nullptr, 0,
+              static_cast<u16>(EntryFault::no_columns));
+    fail();
+  }
+  Text base = left_part(columns, blank - 1);
   return join(join(base, "."_t), right_part(columns, 3));
 }

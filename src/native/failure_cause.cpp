@@ -45,6 +45,9 @@ std::string entry_fault_text(u16 fault) {
     return "a blank inside the name";
   case EntryFault::device:
     return "the name of a DOS device";
+  case EntryFault::no_columns:
+    return "a line of 13 characters or more is read as a DIR listing line, "
+           "and no blank ends the name in its first 8";
   }
   return "a name the program refuses";
 }
@@ -56,7 +59,26 @@ std::string place(const sim::Machine::RunAt &f) {
   return f.file + " line " + std::to_string(f.line) + ": ";
 }
 
+// A line that holds an LF comes from a file whose lines end in LF alone.
+bool unix_text(const sim::Machine::RunAt &f) {
+  switch (f.step) {
+  case RunStep::list_name:
+  case RunStep::list_device:
+  case RunStep::list_label:
+  case RunStep::lf_in_header:
+  case RunStep::entry_name:
+  case RunStep::command_length:
+    return f.text.find('\n') != std::string::npos;
+  default:
+    return false;
+  }
+}
+
 std::string why(const sim::Machine::RunAt &f) {
+  if (unix_text(f))
+    return place(f) + "its lines end in LF alone, but QUILDO reads DOS text "
+                      "files, whose lines end in CR LF: convert it with "
+                      "unix2dos, or sed -i 's/$/\\r/'";
   switch (f.step) {
   case RunStep::starting:
     break;
@@ -88,6 +110,8 @@ std::string why(const sim::Machine::RunAt &f) {
   case RunStep::list_label:
     return place(f) + quoted(f.text) +
            " gives no disk label: the label is what stands before its \".\"";
+  case RunStep::lf_in_header:
+    break; // an LF is there
   case RunStep::entry_name:
     return place(f) + quoted(f.text) +
            " cannot name a file: " + entry_fault_text(f.error);
@@ -109,7 +133,8 @@ std::string why(const sim::Machine::RunAt &f) {
 
 std::string quoted(const std::string &bytes) {
   std::string s = "\"";
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7F) {
       s += static_cast<char>(c);
     } else {

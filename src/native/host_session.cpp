@@ -122,6 +122,10 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   report_not_restored(m, stderr);
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
+  if (m.exit_code == 1 && m.run_failure)
+    std::fputs("quildo: that usage text is the DOS program's; see quildo "
+               "--help\n",
+               stderr);
   return m.exit_code.value_or(255);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char usage[] =
     "Usage: quildo SOURCE: DRIVE:\\DESTINATION\n"
-    "       quildo --help | --version\n"
+    "       quildo -h | --help | --version\n"
     "\n"
     "Restores a set of backup diskettes into one destination folder, as\n"
     "QUILDO.CFG in the current directory and its disk lists direct, on a\n"
@@ -25,21 +25,51 @@ constexpr char usage[] =
     "  QUILDO_DISKS_X  the images X: holds in turn, one per disk prompt:\n"
     "                  a folder of images or image files separated by ':'\n"
     "\n"
-    "Example:\n"
+    "Catalogue files (QUILDO.CFG, the disk lists) are DOS text files: each\n"
+    "line ends in CR LF (unix2dos converts a file written on Linux).\n"
+    "\n"
+    "Example (the folder FILES must be there in ~/files):\n"
+    "  mkdir -p ~/files/FILES\n"
     "  QUILDO_DRIVE_B=/media/floppy QUILDO_DRIVE_D=~/files quildo B: "
     "'D:\\FILES'\n"
     "\n"
-    "Exit status: 0 done, 1 failed, 2 quit at a disk prompt,\n"
-    "129, 130, 143 ended by SIGHUP, SIGINT (Ctrl-C), SIGTERM.\n"
-    "See quildo(1).\n";
+    "Options: -h, --help this text; --version the version.\n";
+
+// Every status quildo ends with, the one list of them: --help prints it,
+// and the manual page and the docs are held to it by a test.
+struct ExitStatus {
+  int status;
+  const char *meaning;
+};
+constexpr ExitStatus exit_statuses[] = {
+    {0, "every entry of the catalogue restored"},
+    {1, "failed: the usage text (standard error says why), a drive not "
+        "mapped, an image not valid, a terminal too small"},
+    {2, "quit at a disk prompt (ESC, or standard input ran out)"},
+    {3, "the catalogue walked, some entries not restored (standard error "
+        "lists them)"},
+    {129, "ended by SIGHUP"},
+    {130, "ended by SIGINT (Ctrl-C)"},
+    {131, "ended by SIGQUIT (Ctrl-\\)"},
+    {143, "ended by SIGTERM"},
+    {255, "the simulated PC stopped the program (a bug)"},
+};
+
+void print_help() {
+  std::fputs(usage, stdout);
+  std::puts("\nExit status:");
+  for (const ExitStatus &e : exit_statuses)
+    std::printf("  %-4d %s\n", e.status, e.meaning);
+  std::puts("\nSee quildo(1).");
+}
 
 } // namespace
 
 bool answer_own_option(int argc, const char *const *argv, int *status) {
   if (argc != 2)
     return false;
-  if (std::strcmp(argv[1], "--help") == 0)
-    std::fputs(usage, stdout);
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+    print_help();
   else if (std::strcmp(argv[1], "--version") == 0)
     std::puts("quildo " QUILDO_VERSION);
   else

@@ -1,5 +1,5 @@
 // The options quildo answers itself, before anything reaches the simulated
-// PC: --help and --version.
+// PC: -h or --help, and --version.
 #pragma once
 
 namespace terminal {

@@ -212,6 +212,7 @@ enum class RunStep : u8 {
   list_name,      // the line: it names no file DOS can open
   list_device,    // the line: it names a device
   list_label,     // the line: no "." after its disk label
+  lf_in_header,   // the line: a disk list's header holds an LF
   entry_name,     // the line: error: the EntryFault
   command_length, // the line: its COPY command is too long
   interpreter,    // text: the interpreter's path; error: DOS's answer
@@ -224,6 +225,8 @@ enum class EntryFault : u8 {
   command_byte, // a byte that no file name holds and that changes the command
   inner_blank,  // a blank inside the name
   device,       // the name of a DOS device
+  no_columns,   // 13 characters or more, a listing line, but no blank ends
+                // its name in the name's columns
 };
 // The program is at line number (from 1) of the file open as handle, whose
 // bytes are text (length bytes; none yet while it is read).

@@ -46,12 +46,20 @@ def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
                 files=files or {}, stdin=stdin, most_writes=most_writes)
 
 
+# What a run says of a catalogue file whose lines end in LF alone.
+UNIX_TEXT = ("its lines end in LF alone, but QUILDO reads DOS text files, "
+             "whose lines end in CR LF: convert it with unix2dos, or sed -i "
+             "'s/$/\\r/'")
+
 ROWS = {
     # The front end's own options never reach the program.
     "help": row(["--help"], 0,
                 stdout=rb"(?!.*Syntax)Usage: quildo SOURCE: "
                        rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"
                        rb"QUILDO_DISKS_X.*"),
+    "help_short": row(["-h"], 0,
+                      stdout=rb"Usage: quildo .*\nExit status:\n  0 .*"
+                             rb"  3 .*  131 .*See quildo\(1\)\.\n"),
     "version": row(["--version"], 0, stdout=rb"quildo \d+\.\d+\.\d+\n"),
     # With anything more they are the program's command line.
     "help_with_more": row(["--help", "B:"], 2,
@@ -81,9 +89,9 @@ ROWS = {
     "c_subfolder_without_dos_name": row(
         ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
         cwd="Long Name", folders=["Long Name"],
-        stderr=["quildo: warning: C: starts in C:\\, as the folder name "
+        stderr=row_main.usage_ending("quildo: warning: C: starts in C:\\, as the folder name "
                 "\"Long Name\" of {root}/Long Name is no DOS 8.3 name",
-                "quildo: C:\\QUILDO.CFG: file not found"],
+                "quildo: C:\\QUILDO.CFG: file not found"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
 
     # A run that ends with the usage text says on standard error what
@@ -92,55 +100,69 @@ ROWS = {
                      stdout=re.escape(FIRST_PROMPT) + rb".*BUDGET.*"),
     "no_configuration": row(
         ["B:", "D:\\FILES"], 1, files={"c/QUILDO.CFG": None},
-        stderr=["quildo: C:\\QUILDO.CFG: file not found"],
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG: file not found"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
     "one_half_of_the_command_line": row(
-        ["b:"], 1, stderr=["quildo: the command line \"B:\" is not a source "
-                           "drive and a destination path"]),
+        ["b:"], 1, stderr=row_main.usage_ending("quildo: the command line \"B:\" is not a source "
+                           "drive and a destination path")),
     "disk_list_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nNOPE.LST\r\n"},
-        stderr=["quildo: C:\\QUILDO.CFG line 2: C:\\NOPE.LST cannot be "
-                "opened: file not found"]),
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 2: C:\\NOPE.LST cannot be "
+                "opened: file not found")),
     "disk_list_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},
-        stderr=["quildo: C:\\DISK2.LST line 2: \"A\"B\" cannot name a file: "
-                "a character that no DOS file name holds"]),
+        stderr=row_main.usage_ending("quildo: C:\\DISK2.LST line 2: \"A\"B\" cannot name a file: "
+                "a character that no DOS file name holds")),
     # After DISK1.LST is done, the next line of QUILDO.CFG is the one that
     # fails, though the list was read last.
     "configuration_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nA+B.LST\r\n"},
-        stderr=["quildo: C:\\QUILDO.CFG line 2: \"A+B.LST\" is no DOS name of "
-                "a disk list file"]),
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 2: \"A+B.LST\" is no DOS name of "
+                "a disk list file")),
     # The line that fails is named however many came before it, and as it
     # stands, its bytes outside printable ASCII escaped.
     **{"entry_refused_after_%d" % n: row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r",
         files={"c/DISK1.LST": b"Disk one\r\n" + b"README.TXT\r\n" * n +
                b" Directory of B:\\\x01\r\n"},
-        stderr=["quildo: C:\\DISK1.LST line %d: \" Directory of B:\\\\x01\" "
-                "cannot name a file: a blank inside the name"
-                % (n + 2)]) for n in (3, 30000)},
+        stderr=row_main.usage_ending(
+            "quildo: C:\\DISK1.LST line %d: \" Directory of B:\\\\x01\" "
+            "cannot name a file: a blank inside the name" % (n + 2)))
+        for n in (3, 30000)},
+    # Catalogue files written on Linux: each refused at its first line
+    # that holds an LF, with the hint; the same files in CR LF restore.
+    "configuration_in_lf": row(
+        ["B:", "D:\\FILES"], 1, files={"c/QUILDO.CFG": b"DISK1.LST\nDISK2.LST\n"},
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 1: " + UNIX_TEXT)),
+    "disk_list_in_lf": row(
+        ["B:", "D:\\FILES"], 1,
+        files={"c/DISK1.LST": b"Disk one\nREADME.TXT\nLETTER.TXT\n"},
+        stderr=row_main.usage_ending("quildo: C:\\DISK1.LST line 1: " + UNIX_TEXT)),
+    "entry_in_lf": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r",
+        files={"c/DISK1.LST": b"Disk one\r\nREADME.TXT\nLETTER.TXT\r\n"},
+        stderr=row_main.usage_ending("quildo: C:\\DISK1.LST line 2: " + UNIX_TEXT)),
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
-        stderr=["quildo: C:\\QUILDO.CFG line 2: PRN is a device, not a disk "
-                "list file"]),
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 2: PRN is a device, not a disk "
+                "list file")),
     "destination_missing": row(
         ["B:", "D:\\NOSUCH"], 1,
-        stderr=["quildo: the destination D:\\NOSUCH is not a directory"],
+        stderr=row_main.usage_ending("quildo: the destination D:\\NOSUCH is not a directory"),
         stdout=re.escape(USAGE_LINE) + rb".*"),
     "destination_a_file": row(
         ["B:", "D:\\FILES\\A.TXT", "/Y"], 1, files={"FILES/A.TXT": b"A"},
-        stderr=["quildo: the destination D:\\FILES\\A.TXT is not a "
-                "directory"],
+        stderr=row_main.usage_ending("quildo: the destination D:\\FILES\\A.TXT is not a "
+                "directory"),
         stdout=re.escape(USAGE_LINE) + rb".*"),
     "interpreter_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r", env={"COMSPEC": "C:\\NO.COM"},
-        stderr=["quildo: the command interpreter C:\\NO.COM cannot be "
-                "started: file not found"]),
+        stderr=row_main.usage_ending("quildo: the command interpreter C:\\NO.COM cannot be "
+                "started: file not found")),
 
     # Redirected output reaches the host in blocks of 4 KB, and at each
     # prompt, with the bytes unchanged: 2 prompts and 8,070 bytes here.
@@ -161,7 +183,8 @@ ROWS = {
 WALK_ENTRIES = 200000
 for _name, _signo in [("sigint_in_a_walk", signal.SIGINT),
                       ("sigterm_in_a_walk", signal.SIGTERM),
-                      ("sighup_in_a_walk", signal.SIGHUP)]:
+                      ("sighup_in_a_walk", signal.SIGHUP),
+                      ("sigquit_in_a_walk", signal.SIGQUIT)]:
     ROWS[_name] = {"interrupt": _signo}
 
 

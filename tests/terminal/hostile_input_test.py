@@ -95,8 +95,8 @@ ROWS = {
     "large_configuration_of_nuls": dict(
         make=large_configuration, catalogue=b"Backup 1\r\nREADME.TXT\r\n",
         status=1, restored=[],
-        stderr=["quildo: C:\\QUILDO.CFG line 1: no line end in its first "
-                "32,766 bytes: the file is a device or no text file"],
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 1: no line end in its first "
+                "32,766 bytes: the file is a device or no text file"),
         peak_kb=PEAK_KB),
     # What the boot sectors claim is checked, not read: the run stops at
     # once with one line, in a few megabytes.
@@ -139,7 +139,8 @@ for _device in ("NUL", "NUL.LST", "CON", "CON.LST", "AUX", "PRN", "COM1",
             dict(make=configuration_of(_device.encode()), keys=_keys,
                  catalogue=b"Backup 1\r\nREADME.TXT\r\n", status=1,
                  restored=[],
-                 stderr=["quildo: C:\\QUILDO.CFG line 1: " + _why])
+                 stderr=row_main.usage_ending(
+                     "quildo: C:\\QUILDO.CFG line 1: " + _why))
 
 
 # A stop signal in the middle of the copy of the 300 MB file: the run ends

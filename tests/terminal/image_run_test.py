@@ -111,8 +111,8 @@ ROWS = {
          "all.img": image(EVERYTHING)},
         {"QUILDO_DRIVE_C": "{img}/c.img", "QUILDO_DRIVE_B": "{img}/all.img"},
         cwd=".", restored=(), status=1,
-        stderr=["quildo: C:\\QUILDO.CFG: read fault (the diskette image is "
-                "damaged there)"]),
+        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG: read fault (the diskette image is "
+                "damaged there)")),
     # An image that is none stops the run before it starts.
     "not_an_image": row(
         {"disk1.img": image(DISK1)},

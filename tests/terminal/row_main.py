@@ -30,6 +30,16 @@ def ending_faults(done, status, stderr):
     return faults
 
 
+# The line after the cause of a run that ended with the usage text.
+HELP = "quildo: that usage text is the DOS program's; see quildo --help"
+
+
+def usage_ending(*lines):
+    """The standard error of a run that ended with the usage text: the
+    cause, then the pointer to --help."""
+    return list(lines) + [HELP]
+
+
 def environment():
     """This process's environment without its own drive and set
     variables, for a run that is given drives of its own."""

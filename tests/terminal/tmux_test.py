@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
 sys.dont_write_bytecode = True
 from usage_text import USAGE_LINES  # noqa: E402
+import row_main  # noqa: E402
 
 SAMPLE = os.path.join(HERE, "sample")
 # The shell's prompt carries the command's number, so that a wait knows
@@ -213,8 +214,9 @@ def expect_usage_ending(pane, command, stderr_line):
     terminal given back; what failed comes on standard error after it."""
     stty, before = run_quildo(pane, command)
     lines = pane.wait_done(before)
-    expect(lines[-len(USAGE) - 1:-1], USAGE, "the last screen")
-    expect(lines[-1], stderr_line, "the line on standard error")
+    expect(lines[-len(USAGE) - 2:-2], USAGE, "the last screen")
+    expect(lines[-2:], row_main.usage_ending(stderr_line),
+           "the lines on standard error")
     expect(pane.status(), 1, "exit status")
     check_given_back(pane, stty)
     return pane

@@ -36,6 +36,8 @@ TEST_F(WalkTest, EntryLinesGiveTheirNames) {
       {"empty line", "", ""},
       {"no blank in columns 1-12", "LONGFILENAME.TXT", nullptr},
   };
+  sim::Machine m; // told of the line that fails
+  sim::attach(m);
   for (const Row &r : rows) {
     Text line = text(r.line);
     Text name{};
@@ -43,10 +45,12 @@ TEST_F(WalkTest, EntryLinesGiveTheirNames) {
     if (r.entry == nullptr) {
       EXPECT_TRUE(failed) << r.name;
     } else {
-      ASSERT_FALSE(failed) << r.name;
-      EXPECT_EQ(str(name), r.entry) << r.name;
+      EXPECT_FALSE(failed) << r.name;
+      if (!failed)
+        EXPECT_EQ(str(name), r.entry) << r.name;
     }
   }
+  sim::detach();
 }
 
 TEST_F(WalkTest, ConfigurationLinesGiveTheirLabels) {
@@ -167,12 +171,15 @@ TEST_F(WalkTest, FailuresComeInTheirFixedOrderBeforeThePrompt) {
   }
 }
 
-TEST_F(WalkTest, LineEndsOfLfAloneMakeOneLine) {
+// A file whose lines end in LF alone reads as one line. As a disk list it
+// would stand for a diskette with no entries: it is refused before its
+// prompt, as QUILDO.CFG is, whose one line names no file.
+TEST_F(WalkTest, LineEndsOfLfAloneAreRefused) {
   dir.write("QUILDO.CFG", "DISK1.LST\r\n");
   dir.write("DISK1.LST", "header\nA.TXT\nB.TXT\n");
   sim::Machine m = walk_machine(dir);
   test::run(m);
-  EXPECT_EQ(output_of(m), prompt("DISK1") + "\r\n");
+  EXPECT_EQ(output_of(m), usage());
 
   dir.write("QUILDO.CFG", "DISK1.LST\nDISK1.LST\n");
   sim::Machine lf = walk_machine(dir);
