@@ -81,7 +81,10 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
   ImageSets images;
-  std::string problem = images_of(environment, map, &images);
+  std::vector<std::string> passed_over;
+  std::string problem = images_of(environment, map, &images, &passed_over);
+  for (const std::string &note : passed_over)
+    std::fprintf(stderr, "quildo: %s\n", note.c_str());
   if (problem.empty())
     problem = drive_problem(m.tail, map);
   if (!problem.empty()) {

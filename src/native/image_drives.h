@@ -38,18 +38,23 @@ using ImageSets = std::map<char, std::vector<DiskImage>>;
 // The image drives: the QUILDO_DRIVE_x of map that name a file or a
 // device, and the sets of QUILDO_DISKS_x, which join map.images. Each image
 // file is opened and checked; a device may hold no diskette yet. Empty, or
-// the one line for standard error that says why the run cannot start.
+// the one line for standard error that says why the run cannot start; a
+// file of a folder of images that is none is passed over, with a line in
+// notes.
 std::string images_of(const std::vector<std::string> &environment,
-                      DriveMapping &map, ImageSets *sets);
+                      DriveMapping &map, ImageSets *sets,
+                      std::vector<std::string> *notes);
 
 // The files each drive's variables name, in order: image_files names the
 // QUILDO_DRIVE_x that name a file or a device rather than a folder. Empty,
-// or why a QUILDO_DISKS_x cannot be used (a folder without files, a name
-// that is neither, an empty name in the list).
+// or why a QUILDO_DISKS_x cannot be used (a folder without image files, a
+// name that is neither, an empty name in the list); a folder's files that
+// are no images are left out, each with a line in notes.
 std::string
 image_files_of(const std::vector<std::string> &environment,
                const std::map<char, std::filesystem::path> &drive_files,
-               std::map<char, std::vector<std::filesystem::path>> *files);
+               std::map<char, std::vector<std::filesystem::path>> *files,
+               std::vector<std::string> *notes);
 
 // Checks every image file and reads its label; a device is only opened,
 // and may hold nothing. Empty, or "FILE: what is wrong" for the first that

@@ -21,8 +21,11 @@ using sim::upper;
 
 constexpr char disks_variable[] = "QUILDO_DISKS_";
 
-// The files of a folder in name order, hidden ones left out.
-std::string files_in_folder(const fs::path &dir, std::vector<fs::path> *out) {
+// The image files of a folder in name order, hidden ones left out. A
+// folder of images may hold other files too (a README, a list of
+// checksums): each is passed over with a note.
+std::string files_in_folder(const fs::path &dir, std::vector<fs::path> *out,
+                            std::vector<std::string> *notes) {
   std::error_code ec;
   for (const fs::directory_entry &e : fs::directory_iterator(dir, ec))
     if (e.is_regular_file(ec) && e.path().filename().string()[0] != '.')
@@ -30,6 +33,14 @@ std::string files_in_folder(const fs::path &dir, std::vector<fs::path> *out) {
   std::sort(out->begin(), out->end());
   if (ec)
     return dir.string() + ": " + ec.message();
+  std::erase_if(*out, [notes](const fs::path &file) {
+    sim::FatImage image;
+    std::string fault = sim::open_fat_image(file, &image);
+    if (!fault.empty())
+      notes->push_back(file.string() + ": passed over, no diskette image (" +
+                       fault + ")");
+    return !fault.empty();
+  });
   return out->empty() ? dir.string() + ": a folder without image files" : "";
 }
 
@@ -48,10 +59,11 @@ std::string files_in_list(const std::string &list, std::vector<fs::path> *out) {
   return "";
 }
 
-std::string files_of_set(const std::string &value, std::vector<fs::path> *out) {
+std::string files_of_set(const std::string &value, std::vector<fs::path> *out,
+                         std::vector<std::string> *notes) {
   std::error_code ec;
   if (!value.empty() && fs::is_directory(value, ec))
-    return files_in_folder(fs::absolute(value), out);
+    return files_in_folder(fs::absolute(value), out, notes);
   return files_in_list(value, out);
 }
 
@@ -75,7 +87,8 @@ std::string check_device(const fs::path &file) {
 
 std::string image_files_of(const std::vector<std::string> &environment,
                            const std::map<char, fs::path> &drive_files,
-                           std::map<char, std::vector<fs::path>> *files) {
+                           std::map<char, std::vector<fs::path>> *files,
+                           std::vector<std::string> *notes) {
   for (const auto &[drive, file] : drive_files)
     (*files)[drive] = {file};
   std::size_t prefix = sizeof disks_variable - 1;
@@ -87,7 +100,7 @@ std::string image_files_of(const std::vector<std::string> &environment,
     if (drive < 'A' || drive > 'Z')
       continue;
     std::vector<fs::path> set;
-    std::string fault = files_of_set(entry.substr(equals + 1), &set);
+    std::string fault = files_of_set(entry.substr(equals + 1), &set, notes);
     if (!fault.empty())
       return entry.substr(0, equals) + ": " + fault;
     (*files)[drive] = set;
@@ -112,9 +125,10 @@ std::string load_images(const std::map<char, std::vector<fs::path>> &files,
 }
 
 std::string images_of(const std::vector<std::string> &environment,
-                      DriveMapping &map, ImageSets *sets) {
+                      DriveMapping &map, ImageSets *sets,
+                      std::vector<std::string> *notes) {
   std::map<char, std::vector<fs::path>> files;
-  std::string fault = image_files_of(environment, map.images, &files);
+  std::string fault = image_files_of(environment, map.images, &files, notes);
   if (fault.empty())
     fault = load_images(files, sets);
   for (const auto &[drive, set] : files) {

@@ -6,6 +6,7 @@
 
 #include "native/image_drives.h"
 #include "platform/sim/fat_image.h"
+#include "support/disk_image.h"
 
 namespace fs = std::filesystem;
 
@@ -100,8 +101,12 @@ struct Files : ::testing::Test {
   void SetUp() override {
     fs::create_directories(root / "set");
     fs::create_directories(root / "empty");
+    fs::create_directories(root / "notimg");
     for (const char *name : {"b.img", "A.IMG", "c.dsk", ".hidden"})
-      std::ofstream(root / "set" / name) << "x";
+      disk_image::build(root / "set" / name, "360", "", {});
+    // What a folder of images holds besides them.
+    std::ofstream(root / "set" / "README.TXT") << "the images of my backup";
+    std::ofstream(root / "notimg" / "SHA256SUMS") << "0123 b.img";
     fs::create_directories(root / "set" / "sub");
   }
   void TearDown() override { fs::remove_all(root); }
@@ -119,6 +124,9 @@ TEST_F(Files, WhatTheVariablesName) {
       {{"QUILDO_DISKS_B=" + at("set")},
        {{'B', {"set/A.IMG", "set/b.img", "set/c.dsk"}}, {'E', {"set/c.dsk"}}},
        ""},
+      {{"QUILDO_DISKS_B=" + at("notimg")},
+       {},
+       "QUILDO_DISKS_B: " + at("notimg") + ": a folder without image files"},
       {{"QUILDO_DISKS_a=" + at("set/c.dsk") + ":" + at("set/A.IMG")},
        {{'A', {"set/c.dsk", "set/A.IMG"}}, {'E', {"set/c.dsk"}}},
        ""},
@@ -140,8 +148,21 @@ TEST_F(Files, WhatTheVariablesName) {
   for (const Row &r : rows) {
     SCOPED_TRACE(r.environment[0]);
     std::map<char, std::vector<fs::path>> files;
-    EXPECT_EQ(terminal::image_files_of(r.environment, drive_files, &files),
-              r.fault);
+    std::vector<std::string> notes;
+    EXPECT_EQ(
+        terminal::image_files_of(r.environment, drive_files, &files, &notes),
+        r.fault);
+    // A file of a folder that is no image is passed over with a note; a
+    // file named in a list is checked later, strictly.
+    std::vector<std::string> passed_over;
+    for (const std::string &note : notes)
+      passed_over.push_back(note.substr(0, note.find(": passed over")));
+    if (r.environment[0] == "QUILDO_DISKS_B=" + at("set"))
+      EXPECT_EQ(passed_over, std::vector<std::string>{at("set/README.TXT")});
+    else if (r.environment[0] == "QUILDO_DISKS_B=" + at("notimg"))
+      EXPECT_EQ(passed_over, std::vector<std::string>{at("notimg/SHA256SUMS")});
+    else
+      EXPECT_TRUE(passed_over.empty());
     if (!r.fault.empty())
       continue;
     std::map<char, std::vector<fs::path>> expected;
@@ -154,8 +175,9 @@ TEST_F(Files, WhatTheVariablesName) {
 
 TEST_F(Files, AnInvalidImageIsNamedWithItsFault) {
   terminal::ImageSets sets;
-  EXPECT_EQ(terminal::load_images({{'B', {root / "set" / "b.img"}}}, &sets),
-            at("set/b.img") + ": truncated: 1 bytes, less than a boot sector");
+  EXPECT_EQ(
+      terminal::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
+      at("set/README.TXT") + ": truncated: 23 bytes, less than a boot sector");
 }
 
 } // namespace
