@@ -141,6 +141,7 @@ bool entry_restored(Text entry, Text word, u32 started) {
     file = source.name;
     if (!file_restored(source, into, started, &why, &error))
       break;
+    note_file_restored(source.size);
     error = dos_find_next(&source);
     if (error == dos_error_no_more_files)
       return true;

@@ -1,4 +1,5 @@
 #include "native/host_session.h"
+#include <chrono>
 
 #include <clocale>
 #include <csignal>
@@ -65,7 +66,8 @@ void connect_streams(sim::Machine &m, bool screen) {
 
 } // namespace
 
-int run_on_host(int argc, char **argv, void (*entry)()) {
+int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
+  auto started = std::chrono::steady_clock::now();
   std::setlocale(LC_ALL, "");
   std::vector<std::string> environment = host_environment();
   std::error_code ec;
@@ -122,7 +124,14 @@ int run_on_host(int argc, char **argv, void (*entry)()) {
                  "quildo: removed %s, a file that a stopped run left "
                  "half-written\n",
                  file.c_str());
-  report_not_restored(m, stderr);
+  bool walked = m.exit_code == 0 || m.exit_code == 2 || m.exit_code == 3;
+  report_not_restored(m, stderr, quiet || !walked);
+  if (!quiet && walked)
+    std::fprintf(stderr, "quildo: %s\n",
+                 run_summary(m, std::chrono::duration<double>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count())
+                     .c_str());
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
   if (m.exit_code == 1 && m.run_failure)

@@ -1,4 +1,6 @@
 // quildo: the program on a simulated PC, on this terminal and file system.
+#include <cstring>
+
 #include "native/host_session.h"
 #include "native/own_options.h"
 #include "run/run.h"
@@ -7,5 +9,12 @@ int main(int argc, char **argv) {
   int status = 0;
   if (terminal::answer_own_option(argc, argv, &status))
     return status;
+  // -q first: no sum of the run on standard error. The rest is the
+  // program's command line.
+  bool quiet = argc > 1 && std::strcmp(argv[1], "-q") == 0;
+  if (quiet) {
+    argv[1] = argv[0];
+    return terminal::run_on_host(argc - 1, argv + 1, program_entry, true);
+  }
   return terminal::run_on_host(argc, argv, program_entry);
 }

@@ -35,6 +35,14 @@ std::string fault_text(const sim::DriveFault &f) {
   return "no diskette in " + drive;
 }
 
+// 1,204,311.
+std::string grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
+
 std::string reason_of(const sim::Machine::NotRestored &n) {
   // What the drive met is what went wrong first; the shortfall follows
   // from it.
@@ -58,16 +66,36 @@ std::string reason_of(const sim::Machine::NotRestored &n) {
   return "DOS refused the search (error " + std::to_string(n.error) + ")";
 }
 
+std::string counted(std::uint64_t n, const char *one, const char *many) {
+  return grouped(n) + " " + (n == 1 ? one : many);
+}
+
 } // namespace
 
-void report_not_restored(const sim::Machine &m, std::FILE *to) {
+void report_not_restored(const sim::Machine &m, std::FILE *to,
+                         bool with_count) {
   for (const sim::Machine::NotRestored &n : m.not_restored)
     std::fprintf(to, "quildo: not restored: %s: %s\n", n.entry.c_str(),
                  reason_of(n).c_str());
   std::size_t count = m.not_restored.size();
-  if (count != 0)
-    std::fprintf(to, "quildo: %zu %s not restored\n", count,
-                 count == 1 ? "entry" : "entries");
+  if (count != 0 && with_count)
+    std::fprintf(to, "quildo: %s not restored\n",
+                 counted(count, "entry", "entries").c_str());
+}
+
+std::string run_summary(const sim::Machine &m, double seconds) {
+  // The prompt that ESC answered gave no diskette.
+  u32 diskettes = m.disk_prompts - (m.exit_code == 2 && m.disk_prompts);
+  char time[32];
+  std::snprintf(time, sizeof time, seconds < 10 ? "%.1f s" : "%.0f s", seconds);
+  std::string line =
+      counted(m.files_restored, "file", "files") + " (" +
+      counted(m.bytes_restored, "byte", "bytes") + ") restored from " +
+      counted(diskettes, "diskette", "diskettes") + " in " + time;
+  if (!m.not_restored.empty())
+    line += "; " + counted(m.not_restored.size(), "entry", "entries") +
+            " not restored";
+  return line;
 }
 
 } // namespace terminal

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char usage[] =
     "Usage: quildo SOURCE: DRIVE:\\DESTINATION\n"
+    "       quildo -q SOURCE: DRIVE:\\DESTINATION\n"
     "       quildo -h | --help | --version\n"
     "\n"
     "Restores a set of backup diskettes into one destination folder, as\n"
@@ -33,7 +34,8 @@ constexpr char usage[] =
     "  QUILDO_DRIVE_B=/media/floppy QUILDO_DRIVE_D=~/files quildo B: "
     "'D:\\FILES'\n"
     "\n"
-    "Options: -h, --help this text; --version the version.\n";
+    "Options: -h, --help this text; --version the version; -q before the\n"
+    "command line: no line that sums the run at its end.\n";
 
 // Every status quildo ends with, the one list of them: --help prints it,
 // and the manual page and the docs are held to it by a test.

@@ -190,6 +190,9 @@ enum class Shortfall : u8 {
 // host may list it once the screen is its own again.
 void note_not_restored(const u8 *entry, u16 length, const char *file,
                        Shortfall why, u16 error);
+// A file of size bytes that the check found restored, for a host's sum of
+// the run.
+void note_file_restored(u32 size);
 // A disk prompt waits for the diskette label (length bytes) in drive (its
 // letter, 'B'; 0 when the source names no drive); the key that answers it
 // says that the diskette is in. DOS learns of a changed diskette from the

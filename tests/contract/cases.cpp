@@ -585,6 +585,8 @@ const ContractCase search_cases[] = {
          note_disk_wanted(label, sizeof label, 'B');
        });
      }},
+    {"note_file_restored", "1",
+     [](Answer &a) { answer_no_mark(a, [] { note_file_restored(12); }); }},
     // Nor does it keep what the program was at when a run failed.
     {"note_run_failed", "1",
      [](Answer &a) {

@@ -150,7 +150,7 @@ def run_row(quildo, r):
         env = row_main.environment()
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"),
                    QUILDO_DRIVE_D=d.dest)
-        done = subprocess.run(d.run_as + [quildo, "B:", "D:\\"], env=env,
+        done = subprocess.run(d.run_as + [quildo, "-q", "B:", "D:\\"], env=env,
                               cwd=os.path.join(root, "c"), input=b"\r\r",
                               capture_output=True, timeout=60)
         faults = row_main.ending_faults(

@@ -189,7 +189,7 @@ def run_row(quildo, r):
             return [str(e)]
         env = row_main.environment()
         env.update(QUILDO_DRIVE_B=drive, QUILDO_DRIVE_D=dest)
-        run = subprocess.Popen([quildo, "B:", "D:\\"], env=env, cwd=c,
+        run = subprocess.Popen([quildo, "-q", "B:", "D:\\"], env=env, cwd=c,
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
         for prompt, put_in in ((b"Insert DISK1", first_diskette),

@@ -177,6 +177,29 @@ ROWS = {
 }
 
 
+# The line that sums a run, without -q: the files the checks found
+# restored and their bytes (the sample's B: holds 7 + 7 + 4), the
+# diskettes given, the seconds, and the entries not restored, which it
+# counts in place of the line of their count.
+SUMMARY = r"quildo: %s restored from %s in \d+\.\d s"
+for _name, _stdin, _files, _status, _lines in [
+        ("summary_of_a_whole_run", b"\r\r", {}, 0,
+         [SUMMARY % (r"3 files \(18 bytes\)", "2 diskettes")]),
+        ("summary_of_a_run_quit_at_the_second_prompt", b"\r\x1b", {}, 2,
+         [SUMMARY % (r"2 files \(14 bytes\)", "1 diskette")]),
+        ("summary_with_an_entry_not_restored", b"\r\r",
+         {"c/DISK2.LST": b"Disk two\r\nBUDGET.CSV\r\nGONE.TXT\r\n"}, 3,
+         [r"quildo: not restored: B:GONE\.TXT: missing on the source",
+          SUMMARY % (r"3 files \(18 bytes\)", "2 diskettes") +
+          r"; 1 entry not restored"]),
+        ("summary_of_one_file", b"\r\r",
+         {"c/DISK1.LST": b"One\r\nREADME.TXT\r\n",
+          "c/QUILDO.CFG": b"DISK1.LST\r\n"}, 0,
+         [SUMMARY % (r"1 file \(7 bytes\)", "1 diskette")])]:
+    ROWS[_name] = dict(row(["B:", "D:\\FILES"], _status, stdin=_stdin,
+                           files=_files), summary=_lines)
+
+
 # Signals sent in the middle of a walk over one diskette of many entries,
 # once its first progress lines are out: the run ends with the signal's
 # status long before the diskette is done.
@@ -243,7 +266,11 @@ def run_row(quildo, r):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("QUILDO_DRIVE_")}
         env.update({k: v.format(root=root) for k, v in r["env"].items()})
-        command = [quildo, *r["args"]]
+        # -q: no sum of the run (the summary rows ask for it), but the
+        # front end's own options stand alone.
+        own = r["args"] in (["--help"], ["-h"], ["--version"])
+        command = [quildo, *([] if own or r.get("summary") else ["-q"]),
+                   *r["args"]]
         trace = os.path.join(root, "writes.strace")
         if r["most_writes"] is not None:
             # The leak checker cannot run under ptrace.
@@ -253,8 +280,16 @@ def run_row(quildo, r):
                               cwd=os.path.join(root, r["cwd"]),
                               input=r["stdin"], capture_output=True,
                               timeout=60)
-        faults = row_main.ending_faults(
-            done, r["status"], [line.format(root=root) for line in r["stderr"]])
+        if r.get("summary"):
+            faults = row_main.ending_faults(done, r["status"], None)
+            got = done.stderr.decode(errors="replace").splitlines()
+            if len(got) != len(r["summary"]) or not all(
+                    re.fullmatch(w, g) for w, g in zip(r["summary"], got)):
+                faults.append("stderr %r, want %r" % (got, r["summary"]))
+        else:
+            faults = row_main.ending_faults(
+                done, r["status"],
+                [line.format(root=root) for line in r["stderr"]])
         if r["stdout"] is not None and \
                 not re.fullmatch(r["stdout"], done.stdout, re.DOTALL):
             faults.append("stdout %r does not match %r" % (done.stdout,

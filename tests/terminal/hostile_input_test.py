@@ -170,7 +170,7 @@ def run_quildo(quildo, env, cwd, keys, signo=None):
     helper's own run is the only one of)."""
     start = time.monotonic()
     with tempfile.TemporaryFile() as out:
-        p = subprocess.Popen([quildo, "B:", "D:\\"], env=env, cwd=cwd,
+        p = subprocess.Popen([quildo, "-q", "B:", "D:\\"], env=env, cwd=cwd,
                              stdin=subprocess.PIPE if keys else
                              subprocess.DEVNULL, stdout=out,
                              stderr=subprocess.PIPE)

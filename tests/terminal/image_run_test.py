@@ -180,7 +180,7 @@ def run_row(quildo, r):
         env["QUILDO_DRIVE_D"] = os.path.join(root, "d")
         env.update({k: v.format(root=root, img=img)
                     for k, v in r["env"].items()})
-        done = subprocess.run([quildo, r["source"], "D:\\"], env=env,
+        done = subprocess.run([quildo, "-q", r["source"], "D:\\"], env=env,
                               cwd=os.path.join(root, r["cwd"]),
                               input=r["keys"], capture_output=True,
                               timeout=60)

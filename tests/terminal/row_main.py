@@ -20,12 +20,12 @@ def main(rows, run_row):
 
 def ending_faults(done, status, stderr):
     """What differs in how a finished run ended: its exit status, and its
-    standard error against the exact lines wanted."""
+    standard error against the exact lines wanted (None: not compared)."""
     faults = []
     if done.returncode != status:
         faults.append("exit status %d, want %d" % (done.returncode, status))
     got = done.stderr.decode(errors="replace").splitlines()
-    if got != stderr:
+    if stderr is not None and got != stderr:
         faults.append("stderr %r, want %r" % (got, stderr))
     return faults
 

@@ -84,7 +84,7 @@ def run_terminal(quildo, redirected, work):
         # A short command line, so that the terminal does not wrap it.
         os.symlink(os.path.abspath(quildo), os.path.join(pane.root, "q"))
         pane.wait_done(pane.run("export QUILDO_DRIVE_D=" + d))
-        command = "../q B: 'D:\\'"
+        command = "../q -q B: 'D:\\'"
         if redirected:
             command += " > ../out.txt"
         before = pane.run(command)

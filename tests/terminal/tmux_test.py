@@ -694,6 +694,7 @@ def main():
         print("\n".join(CASES))
         return 0
     name, quildo, probe = sys.argv[1:4]
+    quildo += " -q"  # no sum of the run below the screens compared
     if shutil.which("tmux") is None:
         print("FAIL %s: tmux is not installed" % name)
         return 1

@@ -71,8 +71,15 @@ void note_run_failed() {
   m.run_failure = m.run_at;
 }
 
+void note_file_restored(u32 size) {
+  Machine &m = machine();
+  ++m.files_restored;
+  m.bytes_restored += size;
+}
+
 void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
   Machine &m = machine();
+  ++m.disk_prompts;
   char letter = upper(static_cast<char>(drive));
   m.disk_wanted = Machine::DiskWanted{
       std::string(reinterpret_cast<const char *>(label), length), letter};

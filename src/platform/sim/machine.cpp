@@ -119,6 +119,8 @@ void run(Machine &m, Program program) {
   m.exit_code.reset();
   m.ended_without_code = false;
   m.run_at = {};
+  m.files_restored = m.bytes_restored = 0;
+  m.disk_prompts = 0;
   m.run_failure.reset();
   running = true;
   if (setjmp(run_end) == 0) {

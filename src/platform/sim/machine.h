@@ -191,6 +191,10 @@ struct Machine {
   };
   RunAt run_at;
   std::optional<RunAt> run_failure;
+  // The files the checks found restored (note_file_restored), their bytes,
+  // and the disk prompts the program gave (note_disk_wanted).
+  std::uint64_t files_restored = 0, bytes_restored = 0;
+  u32 disk_prompts = 0;
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;
