@@ -74,9 +74,13 @@ std::string counted(std::uint64_t n, const char *one, const char *many) {
 
 void report_not_restored(const sim::Machine &m, std::FILE *to,
                          bool with_count) {
-  for (const sim::Machine::NotRestored &n : m.not_restored)
-    std::fprintf(to, "quildo: not restored: %s: %s\n", n.entry.c_str(),
+  for (const sim::Machine::NotRestored &n : m.not_restored) {
+    // A listing line's name keeps the blanks of its columns ("MAKEFILE."
+    // and three), which only end the word COPY is handed.
+    std::string entry = n.entry.substr(0, n.entry.find_last_not_of(' ') + 1);
+    std::fprintf(to, "quildo: not restored: %s: %s\n", entry.c_str(),
                  reason_of(n).c_str());
+  }
   std::size_t count = m.not_restored.size();
   if (count != 0 && with_count)
     std::fprintf(to, "quildo: %s not restored\n",

@@ -192,6 +192,13 @@ for _name, _stdin, _files, _status, _lines in [
          [r"quildo: not restored: B:GONE\.TXT: missing on the source",
           SUMMARY % (r"3 files \(18 bytes\)", "2 diskettes") +
           r"; 1 entry not restored"]),
+        # A listing line's name is shown without the blanks of its columns.
+        ("summary_with_a_listing_line_not_restored", b"\r\r",
+         {"c/DISK2.LST": b"Disk two\r\nBUDGET.CSV\r\n"
+                         b"GONE               12 12-22-26  10:04a\r\n"}, 3,
+         [r"quildo: not restored: B:GONE\.: missing on the source",
+          SUMMARY % (r"3 files \(18 bytes\)", "2 diskettes") +
+          r"; 1 entry not restored"]),
         ("summary_of_one_file", b"\r\r",
          {"c/DISK1.LST": b"One\r\nREADME.TXT\r\n",
           "c/QUILDO.CFG": b"DISK1.LST\r\n"}, 0,
