@@ -1,5 +1,6 @@
 #include "native/failure_cause.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "catalogue/line_input.h"
@@ -50,6 +51,19 @@ std::string entry_fault_text(u16 fault) {
            "and no blank ends the name in its first 8";
   }
   return "a name the program refuses";
+}
+
+// Whether line is one that DIR writes around its file lines: the volume,
+// the directory, the counts.
+bool dir_listing_line(const std::string &line) {
+  std::string lower;
+  for (char c : line)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char *words : {" volume in drive", " volume serial number",
+                            " directory of", "file(s)", "dir(s)", "bytes free"})
+    if (lower.find(words) != std::string::npos)
+      return true;
+  return false;
 }
 
 // "C:\DISK1.LST line 4: ", or "" for a step that names no line.
@@ -114,7 +128,11 @@ std::string why(const sim::Machine::RunAt &f) {
     break; // an LF is there
   case RunStep::entry_name:
     return place(f) + quoted(f.text) +
-           " cannot name a file: " + entry_fault_text(f.error);
+           " cannot name a file: " + entry_fault_text(f.error) +
+           (dir_listing_line(f.text)
+                ? " (a line of DIR's own: a list made with DIR > FILE "
+                  "keeps one header line, then the file lines only)"
+                : "");
   case RunStep::command_length:
     return place(f) + quoted(f.text) +
            " makes a COPY command longer than DOS takes";

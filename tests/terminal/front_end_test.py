@@ -145,6 +145,21 @@ ROWS = {
         ["B:", "D:\\FILES"], 1, stdin=b"\r",
         files={"c/DISK1.LST": b"Disk one\r\nREADME.TXT\nLETTER.TXT\r\n"},
         stderr=row_main.usage_ending("quildo: C:\\DISK1.LST line 2: " + UNIX_TEXT)),
+    # A list made with DIR > DISK1.LST: its second header line is taken
+    # for a file (its columns give ".eri"), its third refused with a hint.
+    "list_made_by_dir": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r",
+        files={"c/DISK1.LST": b" Volume in drive B is BACKUP 1\r\n"
+                              b" Volume Serial Number is 1A2B-3C4D\r\n"
+                              b" Directory of B:\\\r\n\r\n"
+                              b"README   TXT       251 12-22-26  10:04a\r\n"
+                              b"        1 file(s)        251 bytes\r\n"},
+        stderr=["quildo: not restored: B:.eri: missing on the source",
+                "quildo: 1 entry not restored"] + row_main.usage_ending(
+            "quildo: C:\\DISK1.LST line 3: \" Directory of B:\\\" cannot "
+            "name a file: a blank inside the name (a line of DIR's own: a "
+            "list made with DIR > FILE keeps one header line, then the file "
+            "lines only)")),
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
