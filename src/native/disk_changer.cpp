@@ -3,8 +3,8 @@
 // image for that diskette into the prompt's drive.
 #include "native/image_drives.h"
 
-#include "platform/sim/drive_files.h"
-#include "platform/sim/image_drive.h"
+#include "platform/sim/dos/drive_files.h"
+#include "platform/sim/drives/image_drive.h"
 
 namespace terminal {
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/sim/dos_rules.h"
+#include "platform/sim/rules/dos_rules.h"
 
 namespace terminal {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/line_input.h"
+#include "platform/sim/rules/dos_errors.h"
 
 namespace terminal {
 
@@ -11,25 +12,25 @@ namespace {
 
 std::string dos_error_text(u16 error) {
   switch (error) {
-  case 2:
+  case sim::dos_error_file_not_found:
     return "file not found";
-  case 3:
+  case sim::dos_error_path_not_found:
     return "path not found";
-  case 4:
+  case sim::dos_error_no_handle_free:
     return "too many open files";
-  case 5:
+  case sim::dos_error_access_denied:
     return "access denied";
-  case 8:
+  case dos_error_no_memory:
     return "not enough memory";
-  case 11:
+  case sim::dos_error_invalid_format:
     return "not a program";
-  case 15:
+  case sim::dos_error_invalid_drive:
     return "invalid drive";
-  case 19:
+  case sim::dos_error_write_protected:
     return "the disk is write-protected";
-  case 21:
+  case sim::dos_error_not_ready:
     return "the drive is not ready (no diskette in it)";
-  case 30:
+  case sim::dos_error_read_fault:
     return "read fault (the diskette image is damaged there)";
   default:
     return "DOS error " + std::to_string(error);

@@ -17,7 +17,7 @@
 #include "native/not_restored.h"
 #include "native/signals.h"
 #include "native/terminal.h"
-#include "platform/sim/folder_drive.h"
+#include "platform/sim/drives/folder_drive.h"
 
 extern char **environ;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/sim/dos_path.h"
+#include "platform/sim/dos/dos_path.h"
 
 namespace terminal {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/sim/dos_path.h"
-#include "platform/sim/redirection.h"
+#include "platform/sim/dos/dos_path.h"
+#include "platform/sim/shell/redirection.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include <unistd.h>
 
 #include "fuzz_support.h"
-#include "platform/sim/fat_image.h"
-#include "platform/sim/image_drive.h"
+#include "platform/sim/drives/fat_image.h"
+#include "platform/sim/drives/image_drive.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ void check_directory(const Disk &d, sim::FatImage &image,
     below.push_back(s.name);
     if (!d.chain(s.start, &chain)) {
       sim::find_fat_directory(image, below, &error);
-      FUZZ_CHECK(error == sim::fat_read_fault,
+      FUZZ_CHECK(error == sim::dos_error_read_fault,
                  s.name + ": a damaged directory answers " +
                      std::to_string(error));
       continue;
@@ -305,13 +305,13 @@ void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
                              [&name](const Slot &s) { return s.name == name; });
     std::vector<unsigned> chain;
     if (slot == here.end())
-      want = final ? sim::fat_file_not_found : sim::fat_path_not_found;
+      want = final ? sim::dos_error_file_not_found : sim::dos_error_path_not_found;
     else if (final)
       last = *slot;
     else if (!slot->directory)
-      want = sim::fat_path_not_found;
+      want = sim::dos_error_path_not_found;
     else if (!d.chain(slot->start, &chain))
-      want = sim::fat_read_fault;
+      want = sim::dos_error_read_fault;
     else
       here = directory_at(d, chain);
   }
@@ -333,7 +333,7 @@ void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
                 chain.size() * d.cluster_bytes() >= std::size_t{last.size});
   u16 read_want = last.directory ? sim::dos_error_access_denied
                   : sound        ? 0
-                                 : sim::fat_read_fault;
+                                 : sim::dos_error_read_fault;
   FUZZ_CHECK(error == read_want, "a read answers " + std::to_string(error) +
                                      ", the FAT rules " +
                                      std::to_string(read_want));
@@ -420,13 +420,13 @@ void check_sparse(const std::string &path) {
     if (e.directory())
       continue;
     u16 error = drive.open_reader({e.name}, &reader);
-    FUZZ_CHECK(error == 0 || error == sim::fat_read_fault,
+    FUZZ_CHECK(error == 0 || error == sim::dos_error_read_fault,
                e.name + ": its open answers " + std::to_string(error));
     if (error)
       continue;
     std::size_t got = 0;
     error = reader->read(block.data(), block.size(), &got);
-    FUZZ_CHECK(error == 0 || error == sim::fat_read_fault,
+    FUZZ_CHECK(error == 0 || error == sim::dos_error_read_fault,
                e.name + ": its first block answers " + std::to_string(error));
     FUZZ_CHECK(got <= std::min<std::size_t>(block.size(), e.size),
                e.name + ": a block larger than the file");

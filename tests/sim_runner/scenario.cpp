@@ -4,9 +4,9 @@
 #include <set>
 #include <sstream>
 
-#include "platform/sim/dos_rules.h"
-#include "platform/sim/folder_drive.h"
-#include "platform/sim/redirection.h"
+#include "platform/sim/rules/dos_rules.h"
+#include "platform/sim/drives/folder_drive.h"
+#include "platform/sim/shell/redirection.h"
 #include "scenario/fill_pattern.h"
 #include "support/drive_tree.h"
 #include "testcmd.h"

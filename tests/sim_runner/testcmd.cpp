@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/sim/drive_files.h"
-#include "platform/sim/interpreter.h"
+#include "platform/sim/dos/drive_files.h"
+#include "platform/sim/bios/teletype.h"
+#include "platform/sim/shell/interpreter.h"
 #include "platform/sim/state.h"
 
 namespace scenario {

@@ -130,7 +130,9 @@ ROWS = {
                b" Directory of B:\\\x01\r\n"},
         stderr=row_main.usage_ending(
             "quildo: C:\\DISK1.LST line %d: \" Directory of B:\\\\x01\" "
-            "cannot name a file: a blank inside the name" % (n + 2)))
+            "cannot name a file: a blank inside the name (a line of DIR's "
+            "own: a list made with DIR > FILE keeps one header line, then the "
+            "file lines only)" % (n + 2)))
         for n in (3, 30000)},
     # Catalogue files written on Linux: each refused at its first line
     # that holds an LF, with the hint; the same files in CR LF restore.

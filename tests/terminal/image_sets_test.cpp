@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "native/image_drives.h"
-#include "platform/sim/fat_image.h"
+#include "platform/sim/drives/fat_image.h"
 #include "support/disk_image.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "native/not_restored.h"
-#include "platform/sim/image_drive.h"
-#include "platform/sim/interpreter.h"
+#include "platform/sim/drives/image_drive.h"
+#include "platform/sim/shell/interpreter.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"
 #include "support/temp_dir.h"

@@ -109,7 +109,7 @@ TEST(KeyTable, EachScanCodeOfAKeyWithoutACharacterAnswersOrIsDiscarded) {
     std::string want = name ? hex : "";
     u16 key = static_cast<u16>(scan << 8);
     EXPECT_EQ(characters(key, false), want) << "scan " << scan;
-    for (u16 prefix : {0x00, 0xE0, 0xF0})
+    for (u16 prefix : {u16{0x00}, u16{0xE0}, u16{0xF0}})
       EXPECT_EQ(characters(static_cast<u16>(key | prefix), true), want)
           << "scan " << scan << " after " << prefix << ", enhanced";
   }

@@ -46,8 +46,9 @@ TEST_F(WalkTest, EntryLinesGiveTheirNames) {
       EXPECT_TRUE(failed) << r.name;
     } else {
       EXPECT_FALSE(failed) << r.name;
-      if (!failed)
+      if (!failed) {
         EXPECT_EQ(str(name), r.entry) << r.name;
+      }
     }
   }
   sim::detach();

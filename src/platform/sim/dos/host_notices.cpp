@@ -1,0 +1,89 @@
+// What the program tells its host, and the change of diskette at the key
+// that answers a disk prompt.
+#include "platform/sim/rules/dos_rules.h"
+#include "platform/sim/state.h"
+
+namespace sim {
+
+void answer_disk_prompt(Machine &m) {
+  if (!m.disk_wanted)
+    return;
+  Machine::DiskWanted wanted = std::move(*m.disk_wanted);
+  m.disk_wanted.reset();
+  for (auto &[letter, drive] : m.drives)
+    if (drive.files)
+      drive.files->diskette_changed();
+  if (m.change_diskette)
+    m.change_diskette(m, wanted);
+}
+
+std::vector<DriveFault> take_drive_faults(Machine &m) {
+  std::vector<DriveFault> faults;
+  for (auto &[letter, drive] : m.drives) {
+    std::size_t from = faults.size();
+    if (drive.files)
+      drive.files->take_faults(&faults);
+    for (std::size_t i = from; i < faults.size(); ++i)
+      faults[i].drive = letter;
+  }
+  return faults;
+}
+
+} // namespace sim
+
+using namespace sim;
+
+void note_not_restored(const u8 *entry, u16 length, const char *file,
+                       Shortfall why, u16 error) {
+  Machine &m = machine();
+  m.not_restored.push_back(
+      {std::string(reinterpret_cast<const char *>(entry), length), file, why,
+       error, take_drive_faults(m)});
+}
+
+void note_line(u16 handle, u16 number, const u8 *text, u16 length) {
+  Machine &m = machine();
+  auto h = m.handles.find(handle);
+  m.run_at.file = h == m.handles.end() ? "" : h->second.dos_path;
+  m.run_at.line = number;
+  m.run_at.line_text =
+      text ? std::string(reinterpret_cast<const char *>(text), length) : "";
+  note_step(RunStep::reading, nullptr, 0, 0);
+}
+
+void note_step(RunStep step, const u8 *text, u16 length, u16 error) {
+  Machine::RunAt &at = machine().run_at;
+  at.step = step;
+  at.error = error;
+  if (length)
+    at.text.assign(reinterpret_cast<const char *>(text), length);
+  else
+    at.text = at.line_text;
+}
+
+void note_path_step(RunStep step, const char *path, u16 error) {
+  note_step(step, nullptr, 0, error);
+  machine().run_at.text = path;
+}
+
+void note_run_failed() {
+  Machine &m = machine();
+  m.run_failure = m.run_at;
+}
+
+void note_file_restored(u32 size) {
+  Machine &m = machine();
+  ++m.files_restored;
+  m.bytes_restored += size;
+}
+
+void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
+  Machine &m = machine();
+  ++m.disk_prompts;
+  char letter = upper(static_cast<char>(drive));
+  m.disk_wanted = Machine::DiskWanted{
+      std::string(reinterpret_cast<const char *>(label), length), letter};
+  if (call_wanted())
+    log_call("disk wanted " + m.disk_wanted->label + " " +
+             (letter ? std::string(1, letter) : "-"));
+}

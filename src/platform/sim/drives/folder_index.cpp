@@ -1,0 +1,225 @@
+#include "platform/sim/drives/folder_index.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#include "platform/sim/rules/dos_rules.h"
+
+namespace sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder's identity and last change as the host keeps them.
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{}, changed{};
+};
+
+bool same_time(const timespec &a, const timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const Stamp &a, const Stamp &b) {
+  return a.device == b.device && a.inode == b.inode &&
+         same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
+}
+
+// The host stamps a folder's changes with a coarse clock: a change within
+// this long of a reading may leave the stamp as it was.
+constexpr long coarse_clock_ns = 50'000'000;
+
+long nanoseconds_since(const timespec &t) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return (now.tv_sec - t.tv_sec) * 1'000'000'000L + (now.tv_nsec - t.tv_nsec);
+}
+
+struct Folder {
+  Stamp stamp;
+  // Read within the coarse clock of its last change: a change made since
+  // may not show in the stamp, so a miss reads it again, and so does any
+  // use once that time has passed.
+  bool racy = false;
+  // By DOS name; each list sorted by host name.
+  std::unordered_map<std::string, std::vector<FolderEntry>> names;
+};
+
+std::unordered_map<std::string, Folder> folders;
+long reads = 0;
+
+bool stamp_of(const fs::path &folder, Stamp *s) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  *s = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+void insert(Folder &f, const FolderEntry &e) {
+  std::vector<FolderEntry> &same = f.names[e.dos_name];
+  auto at = std::find_if(same.begin(), same.end(), [&e](const FolderEntry &x) {
+    return x.host_name >= e.host_name;
+  });
+  if (at != same.end() && at->host_name == e.host_name)
+    *at = e;
+  else
+    same.insert(at, e);
+}
+
+bool read_folder(const fs::path &folder, const Stamp &stamp, Folder *f) {
+  DIR *d = opendir(folder.c_str());
+  if (!d)
+    return false;
+  ++reads;
+  f->names.clear();
+  f->stamp = stamp;
+  f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
+            nanoseconds_since(stamp.changed) < coarse_clock_ns;
+  while (dirent *de = readdir(d)) {
+    std::string host = de->d_name;
+    std::string name = dos_name_of_host(host);
+    if (name.empty())
+      continue;
+    bool directory = de->d_type == DT_DIR;
+    if (de->d_type == DT_UNKNOWN) {
+      HostStatus s;
+      if (!host_status(folder / host, &s))
+        continue;
+      directory = s.directory;
+    } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
+      continue; // a link, a FIFO, a socket or a device node
+    }
+    insert(*f, {name, host, directory});
+  }
+  closedir(d);
+  return true;
+}
+
+// The index of folder, read again when the host changed it; nullptr when
+// it is no folder. A miss asks for a reading that the stamp can trust.
+Folder *folder_of(const fs::path &folder, bool missed) {
+  Stamp stamp;
+  std::string key = folder.string();
+  if (!stamp_of(folder, &stamp)) {
+    folders.erase(key);
+    return nullptr;
+  }
+  auto it = folders.find(key);
+  bool fresh =
+      it != folders.end() && it->second.stamp == stamp &&
+      !(it->second.racy &&
+        (missed || nanoseconds_since(stamp.modified) >= coarse_clock_ns));
+  if (fresh)
+    return &it->second;
+  Folder &f = folders[key];
+  if (!read_folder(folder, stamp, &f)) {
+    folders.erase(key);
+    return nullptr;
+  }
+  return &f;
+}
+
+const FolderEntry *probe(Folder *f, const std::string &dos_name) {
+  auto it = f->names.find(dos_name);
+  return it == f->names.end() || it->second.empty() ? nullptr
+                                                    : &it->second.front();
+}
+
+// After a change of the machine's own the stamp is the machine's: the index
+// already says what the change did.
+void take_stamp(const fs::path &folder, Folder &f) {
+  Stamp stamp;
+  if (stamp_of(folder, &stamp)) {
+    f.stamp = stamp;
+    f.racy = false;
+  }
+}
+
+} // namespace
+
+bool host_status(const fs::path &p, HostStatus *status) {
+  struct stat st {};
+  if (lstat(p.c_str(), &st) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    return false;
+  status->directory = S_ISDIR(st.st_mode);
+  status->read_only = (st.st_mode & S_IWUSR) == 0;
+  status->mode = st.st_mode & 07777;
+  status->size = static_cast<std::uint64_t>(st.st_size);
+  status->modified = st.st_mtim.tv_sec;
+  return true;
+}
+
+bool find_in_folder(const fs::path &folder, const std::string &dos_name,
+                    FolderEntry *entry, HostStatus *status) {
+  Folder *f = folder_of(folder, false);
+  const FolderEntry *e = f ? probe(f, dos_name) : nullptr;
+  // A hit is checked against the host when its status is wanted. A miss,
+  // or a hit that is gone, reads the folder again only when the reading
+  // may be stale: else the stamp says that nothing has changed.
+  bool found = e && (!status || host_status(folder / e->host_name, status));
+  if (!found && f && f->racy) {
+    f = folder_of(folder, true);
+    e = f ? probe(f, dos_name) : nullptr;
+    found = e && (!status || host_status(folder / e->host_name, status));
+  }
+  if (found)
+    *entry = *e;
+  return found;
+}
+
+bool list_folder(const fs::path &folder, std::vector<FolderEntry> *entries) {
+  entries->clear();
+  // A listing may be looking for a file just made: as a miss does, it
+  // wants a reading that the stamp can trust.
+  Folder *f = folder_of(folder, true);
+  if (!f)
+    return false;
+  for (const auto &[name, same] : f->names)
+    entries->insert(entries->end(), same.begin(), same.end());
+  std::sort(entries->begin(), entries->end(),
+            [](const FolderEntry &a, const FolderEntry &b) {
+              return a.dos_name != b.dos_name ? a.dos_name < b.dos_name
+                                              : a.host_name < b.host_name;
+            });
+  return true;
+}
+
+void note_added(const fs::path &folder, const FolderEntry &e) {
+  auto it = folders.find(folder.string());
+  if (it == folders.end())
+    return; // read when first used
+  insert(it->second, e);
+  take_stamp(folder, it->second);
+}
+
+void note_removed(const fs::path &folder, const std::string &host_name) {
+  auto it = folders.find(folder.string());
+  if (it == folders.end())
+    return;
+  std::string name = dos_name_of_host(host_name);
+  auto same = it->second.names.find(name);
+  if (same != it->second.names.end())
+    std::erase_if(same->second, [&host_name](const FolderEntry &x) {
+      return x.host_name == host_name;
+    });
+  take_stamp(folder, it->second);
+}
+
+void forget_folders() { folders.clear(); }
+
+void forget_folders_in(const fs::path &root) {
+  std::string top = root.string(), below = (root / "").string();
+  std::erase_if(folders, [&](const auto &f) {
+    return f.first == top || f.first.rfind(below, 0) == 0;
+  });
+}
+
+long folder_reads() { return reads; }
+
+} // namespace sim
