@@ -7,7 +7,7 @@
 #include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/shell/redirection.h"
-#include "scenario/fill_pattern.h"
+#include "support/fill_pattern.h"
 #include "support/drive_tree.h"
 #include "testcmd.h"
 

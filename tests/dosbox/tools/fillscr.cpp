@@ -1,7 +1,7 @@
 // FILLSCR: covers the whole shown page with the fixed coloured pattern of
 // fill_pattern.h, straight into display memory, and puts the cursor where
 // that header says.
-#include "scenario/fill_pattern.h"
+#include "support/fill_pattern.h"
 #include "tool.h"
 
 void program_entry() {
