@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   m = sim::Machine{};
   m.interpreter = [](const std::string &, const std::vector<u8> &,
                      sim::Machine &) { return u16{0}; };
-  sim::attach(m);
+  sim::Attached attached(m);
   start_failure_handling();
   start_string_space();
   start_console();
@@ -87,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
              "the entry name of " + fuzz::shown(line) +
                  (name_failed ? " failed" : " did not fail"));
   if (name_failed) {
-    sim::detach();
     return 0;
   }
   std::string name_bytes = test::str(name);
@@ -109,6 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
     check_command(std::string(e.tail.begin(), e.tail.end()), cl, name_bytes);
   if (!copy_failed)
     FUZZ_CHECK(m.execs.size() == 1, "the entry ran no command");
-  sim::detach();
   return 0;
 }

@@ -72,13 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
   m.drives = {{'C', "/nonexistent/c"}, {'D', "/nonexistent/d"}};
   m.current_drive = 2;
   m.current_dir[2] = current_directory;
-  sim::attach(m);
+  sim::Attached attached(m);
   start_failure_handling();
   start_string_space();
   static char path[full_path_limit + 1];
   Text t = test::text(name);
   bool failed = fuzz::raises_failure([&] { full_path_of(t, path); });
-  sim::detach();
   std::optional<std::string> model =
       fuzz::model_full_path_of(name, current_drive, directory_of);
   // The drive byte is taken as the name gives it (DOS refuses a drive it

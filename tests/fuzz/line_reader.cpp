@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
     dir.write("FILE.TXT", bytes);
   static sim::Machine m;
   m.drives = {{'C', dir.path}};
-  sim::attach(m);
+  sim::Attached attached(m);
   start_failure_handling();
   start_string_space();
   start_inputs(5);
@@ -100,6 +100,5 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *data, std::size_t size) {
                "the close failed");
     FUZZ_CHECK(m.handles.size() == 5, "the handle stayed open");
   }
-  sim::detach();
   return 0;
 }

@@ -14,9 +14,9 @@ using test::text;
 struct ConsoleTest : ::testing::Test {
   test::TempDir dir;
   sim::Machine m = test::machine_on(dir);
+  sim::Attached attached{m};
   void SetUp() override {
     start_string_space();
-    sim::attach(m);
   }
   void start(u8 mode = 3) {
     m.display.mode = mode;

@@ -71,14 +71,13 @@ TEST(CopyCheck, OnlyADirectoryThatIsThereIsADestination) {
       {"D:\\NUL", false},       // a device
       {"D:\\FILES\\\\", false}, // a name DOS cannot search for
   };
-  sim::attach(m);
+  sim::Attached attached(m);
   start_string_space();
   for (const Row &r : rows) {
     Text word = text(r.word); // no string may be jumped over
     bool failed = raises_failure([&] { check_destination(word); });
     EXPECT_EQ(failed, !r.passes) << r.word;
   }
-  sim::detach();
 }
 
 // One entry copied by a stand-in that does what the row says; what the

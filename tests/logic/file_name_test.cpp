@@ -13,12 +13,12 @@ using test::text;
 struct FileNameTest : ::testing::Test {
   test::TempDir dir;
   sim::Machine m = test::machine_on(dir);
+  sim::Attached attached{m};
   void SetUp() override {
     start_string_space();
     m.current_dir[2] = "SETS\\OLD";
     m.current_dir[3] = "";
     m.drives['D'] = dir.path;
-    sim::attach(m);
   }
   std::string path_of(const std::string &name) {
     static char path[full_path_limit + 1];

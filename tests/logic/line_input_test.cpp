@@ -14,9 +14,9 @@ using test::text;
 struct LineInputTest : ::testing::Test {
   test::TempDir dir;
   sim::Machine m = test::machine_on(dir);
+  sim::Attached attached{m};
   void SetUp() override {
     start_string_space();
-    sim::attach(m);
     start_inputs(5);
   }
   void TearDown() override { close_all_inputs(); }

@@ -19,12 +19,11 @@ TEST(RegressionTest, ALeftPastTheRightEdgeIsOneColumn) {
   test::TempDir dir;
   sim::Machine m = test::machine_on(dir);
   start_string_space();
-  sim::attach(m);
+  sim::Attached attached(m);
   start_console();
   clear_screen();
   write_line(text(std::string(80, 'A') + "\x1DX"));
   EXPECT_EQ(row(m, 1), std::string(79, 'A') + "X");
-  sim::detach();
 }
 
 // Found by fuzz_file_name. Only the finished full path must keep to 129

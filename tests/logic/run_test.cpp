@@ -36,7 +36,7 @@ TEST_F(RunTest, CommandTailsSplitAtTheFirstBlank) {
   };
   for (const Row &r : rows) {
     sim::Machine m = test::machine_on(dir, r.tail);
-    sim::attach(m);
+    sim::Attached attached(m);
     start_string_space();
     CommandLine line{};
     bool failed = test::raises_failure(
@@ -53,13 +53,12 @@ TEST_F(RunTest, CommandTailsSplitAtTheFirstBlank) {
 
 TEST_F(RunTest, TheTailEndsAtCrOrNul) {
   sim::Machine m = test::machine_on(dir);
-  sim::attach(m);
   start_string_space();
   std::string tail = " B: X";
   tail += '\0';
   tail += "Y";
   m.tail = tail;
-  sim::attach(m);
+  sim::Attached attached(m);
   EXPECT_EQ(test::str(read_command_text()), "B: X");
 }
 

@@ -37,7 +37,7 @@ TEST_F(WalkTest, EntryLinesGiveTheirNames) {
       {"no blank in columns 1-12", "LONGFILENAME.TXT", nullptr},
   };
   sim::Machine m; // told of the line that fails
-  sim::attach(m);
+  sim::Attached attached(m);
   for (const Row &r : rows) {
     Text line = text(r.line);
     Text name{};
@@ -51,7 +51,6 @@ TEST_F(WalkTest, EntryLinesGiveTheirNames) {
       }
     }
   }
-  sim::detach();
 }
 
 TEST_F(WalkTest, ConfigurationLinesGiveTheirLabels) {

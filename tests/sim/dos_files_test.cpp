@@ -94,7 +94,7 @@ TEST_F(Drive, StandardHandlesFollowTheStreams) {
   for (const Row &r : rows) {
     m.stdin_.kind = m.stdout_.kind = r.kind;
     m.stdin_.bytes = {'A', 0x1B};
-    sim::attach(m);
+    sim::Attached attached(m);
     u16 in = 0, out = 0, count = 0;
     dos_get_device_info(0, &in);
     dos_get_device_info(1, &out);
@@ -122,7 +122,7 @@ TEST_F(Drive, HandlesThreeAndFourAreTheConsoleOnlyUnderDosbox) {
                           {sim::Flavour::ms_dos, 0x80C0, 0xA0C0}};
   for (const Row &r : rows) {
     m.flavour = r.flavour;
-    sim::attach(m);
+    sim::Attached attached(m);
     u16 aux = 0, printer = 0;
     EXPECT_EQ(dos_get_device_info(3, &aux), 0);
     EXPECT_EQ(dos_get_device_info(4, &printer), 0);
@@ -303,7 +303,7 @@ TEST(Console, ARawReadEchoesNothing) {
     m.flavour = flavour;
     m.drives['C'] = fs::temp_directory_path();
     m.keys = {0x1E41, 0x3042, 0x1C0D}; // A, B, Enter
-    sim::attach(m);
+    sim::Attached attached(m);
     u16 handle = 0, info = 0, count = 0;
     ASSERT_EQ(dos_open("CON", 0x40, &handle), 0);
     ASSERT_EQ(dos_get_device_info(handle, &info), 0);
@@ -311,7 +311,6 @@ TEST(Console, ARawReadEchoesNothing) {
     u8 bytes[3] = {};
     for (u8 &b : bytes)
       ASSERT_EQ(dos_read(handle, &b, 1, &count), 0);
-    sim::detach();
     EXPECT_EQ(std::string(bytes, bytes + 3), "AB\r");
     bool ms_dos = flavour == sim::Flavour::ms_dos;
     EXPECT_EQ(m.display.row_text(1).substr(0, 2), ms_dos ? "  " : "AB");

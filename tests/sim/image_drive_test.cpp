@@ -111,7 +111,7 @@ TEST_F(ImageDrive, TheProgramReadsItAsAFolder) {
       {"B:\\SUB", 5, ""},          // a directory
   };
   m.current_dir[1] = "SUB";
-  sim::attach(m);
+  sim::Attached attached(m);
   for (const Row &r : rows) {
     u16 error = 0;
     std::string bytes = read_through_dos(r.path, &error);
@@ -126,7 +126,6 @@ TEST_F(ImageDrive, TheProgramReadsItAsAFolder) {
   char cwd[64];
   EXPECT_EQ(dos_current_directory(2, cwd), 0);
   EXPECT_STREQ(cwd, "SUB");
-  sim::detach();
 }
 
 TEST_F(ImageDrive, CopyFindsAndCopiesItsFiles) {
@@ -238,12 +237,11 @@ TEST_F(ImageDrive, EveryWriteIsRefusedAndTheImageStaysAsItWas) {
   };
   struct stat before {};
   ASSERT_EQ(::stat(image_file.c_str(), &before), 0);
-  sim::attach(m);
+  sim::Attached attached(m);
   for (const Row &r : rows) {
     EXPECT_EQ(r.write(), r.answer) << r.what;
     EXPECT_TRUE(disk_image::bytes_of(image_file) == image_bytes) << r.what;
   }
-  sim::detach();
   struct stat after {};
   ASSERT_EQ(::stat(image_file.c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -261,12 +259,11 @@ TEST_F(ImageDrive, AnImageFileThatShrinksFailsEveryFile) {
          {"B:\\README.TXT", "B:\\SUB\\X.TXT", "B:\\GAP.BIN"}) {
       disk_image::write_bytes(image_file, image_bytes);
       mount(image_file);
-      sim::attach(m);
+      sim::Attached attached(m);
       u16 error = 0;
       EXPECT_EQ(read_through_dos("B:\\NOTES.TXT", &error), "notes");
       fs::resize_file(image_file, cut);
       std::string bytes = read_through_dos(path, &error);
-      sim::detach();
       EXPECT_EQ(error, sim::dos_error_read_fault) << path << " cut at " << cut;
       EXPECT_EQ(bytes, "") << path << " cut at " << cut;
     }
@@ -281,7 +278,7 @@ TEST_F(ImageDrive, AnOpenFileDoesNotReadTheNextDiskette) {
   fs::path other = dir / "disk2.img";
   disk_image::build(other, "720", "BACKUP 2",
                     {{Step::file, "BIG.DAT", std::string(9000, 'x')}});
-  sim::attach(m);
+  sim::Attached attached(m);
   u16 whole = 0, part = 0, count = 0;
   u8 buffer[9000];
   ASSERT_EQ(dos_open("B:\\NOTES.TXT", 0x40, &whole), 0);
@@ -300,7 +297,6 @@ TEST_F(ImageDrive, AnOpenFileDoesNotReadTheNextDiskette) {
   EXPECT_EQ(count, 0);
   dos_close(whole);
   dos_close(part);
-  sim::detach();
 }
 
 // BIG.DAT's FAT entry for its last cluster of the first run made to point
@@ -338,11 +334,10 @@ TEST_F(ImageDrive, ADamagedFileFailsAlone) {
                                {"LONGFI~1.TXT", "long"},
                                {"NOTES.TXT", "notes"},
                                {"README.TXT", "read me\r\n"}}));
-  sim::attach(m);
+  sim::Attached attached(m);
   u16 error = 0;
   read_through_dos("B:\\BIG.DAT", &error);
   EXPECT_EQ(error, sim::dos_error_read_fault);
-  sim::detach();
 }
 
 } // namespace

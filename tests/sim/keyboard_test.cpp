@@ -22,9 +22,8 @@ TEST(Keyboard, OldFunctionsTranslateOrDropEnhancedKeys) {
   for (const Row &r : rows) {
     sim::Machine m;
     m.keys = {r.stored, 0x1E61};
-    sim::attach(m);
+    sim::Attached attached(m);
     u16 got = bios_read_key(r.enhanced);
-    sim::detach();
     EXPECT_EQ(got, r.read) << std::hex << r.stored;
     EXPECT_EQ(m.keys.size(), r.read == 0x1E61 ? 0u : 1u)
         << std::hex << r.stored;

@@ -47,9 +47,8 @@ fs::path file_on_c(const fs::path &c, const std::string &name) {
 // What SETMODE.COM does in RUN.BAT: a BIOS mode set, which the program
 // then finds.
 void set_mode_before_the_run(sim::Machine &m, u8 mode) {
-  sim::attach(m);
+  sim::Attached attached(m);
   bios_set_mode(mode);
-  sim::detach();
   m.calls.clear();
 }
 

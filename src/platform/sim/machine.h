@@ -265,6 +265,15 @@ inline void run(Machine &m, void (*entry)()) { run(m, Program{entry}); }
 void attach(Machine &m);
 void detach();
 
+// m attached for a scope: detached again however the scope is left.
+class Attached {
+public:
+  explicit Attached(Machine &m) { attach(m); }
+  ~Attached() { detach(); }
+  Attached(const Attached &) = delete;
+  Attached &operator=(const Attached &) = delete;
+};
+
 // Ends the run in progress from within a service or a hook, as if the
 // program had ended with code; the machine stops it, so exit_code and
 // left_open say so. Called outside a run, the process stops loudly.
