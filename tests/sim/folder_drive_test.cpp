@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/drives/folder_drive.h"
+#include "platform/sim/rules/dos_rules.h"
 
 namespace {
 

@@ -25,13 +25,13 @@ std::string numbered(const char *prefix, long n, const char *suffix) {
 
 struct Index : ::testing::Test {
   fs::path dir;
+  sim::FolderIndex index;
   void SetUp() override {
     dir = fs::temp_directory_path() /
           numbered("sim-folder-index-", ::getpid(), "");
     fs::create_directories(dir);
     for (int i = 0; i < 50; ++i)
       std::ofstream(dir / numbered("f", i, ".txt")) << "x";
-    sim::forget_folders();
   }
   void TearDown() override { fs::remove_all(dir); }
   // Past the time in which the host may stamp a change as it stamped the
@@ -42,34 +42,33 @@ struct Index : ::testing::Test {
   bool found(const std::string &dos_name) {
     sim::FolderEntry e;
     sim::HostStatus s;
-    return sim::find_in_folder(dir, dos_name, &e, &s);
+    return index.find(dir, dos_name, &e, &s);
   }
 };
 
 TEST_F(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
   settle();
-  long before = sim::folder_reads();
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 60; ++i)
       EXPECT_EQ(found(numbered("F", i, ".TXT")), i < 50) << i;
-  EXPECT_EQ(sim::folder_reads() - before, 1);
+  EXPECT_EQ(index.reads(), 1);
 }
 
-TEST_F(Index, TheMachinesOwnChangesNeedNoNewReading) {
+TEST_F(Index, TheDrivesOwnChangesNeedNoNewReading) {
   settle();
   sim::FolderDrive drive(dir);
   sim::DriveEntry e;
   ASSERT_EQ(drive.look_up({"F1.TXT"}, &e), 0);
-  long before = sim::folder_reads();
+  long before = drive.folder_reads();
   const u8 bytes[] = {'n', 'e', 'w'};
   ASSERT_EQ(drive.write({"NEW.TXT"}, bytes, false), 0);
   ASSERT_EQ(drive.write({"F1.TXT"}, bytes, false), 0);
   ASSERT_EQ(drive.remove({"F2.TXT"}), 0);
-  EXPECT_TRUE(found("NEW.TXT"));
-  EXPECT_TRUE(found("F1.TXT"));
-  EXPECT_FALSE(found("F2.TXT"));
-  EXPECT_TRUE(found("F3.TXT"));
-  EXPECT_EQ(sim::folder_reads() - before, 0);
+  EXPECT_EQ(drive.look_up({"NEW.TXT"}, &e), 0);
+  EXPECT_EQ(drive.look_up({"F1.TXT"}, &e), 0);
+  EXPECT_EQ(drive.look_up({"F2.TXT"}, &e), sim::dos_error_file_not_found);
+  EXPECT_EQ(drive.look_up({"F3.TXT"}, &e), 0);
+  EXPECT_EQ(drive.folder_reads() - before, 0);
 }
 
 // A change from outside moves the folder's stamp: the next lookup reads it
@@ -94,7 +93,7 @@ TEST_F(Index, AChangeFromOutsideIsSeen) {
     EXPECT_TRUE(found(r.create)) << r.create;
     EXPECT_FALSE(found(r.removed)) << r.remove;
     std::vector<sim::FolderEntry> entries;
-    ASSERT_TRUE(sim::list_folder(dir, &entries));
+    ASSERT_TRUE(index.list(dir, &entries));
     EXPECT_EQ(entries.size(), 50u) << r.create;
   }
 }

@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/sim/rules/dos_time.h"
 #include "platform/sim/dos/drive_files.h"
 #include "platform/sim/drives/fat_image.h"
 #include "platform/sim/drives/image_drive.h"
+#include "platform/sim/rules/dos_time.h"
 #include "platform/sim/shell/interpreter.h"
 #include "support/command_tail.h"
 #include "support/disk_image.h"

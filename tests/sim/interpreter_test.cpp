@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/bios/teletype.h"
+#include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/shell/interpreter.h"
 #include "support/command_tail.h"
 

@@ -19,8 +19,8 @@
 
 #include "base/dos_records.h"
 #include "platform/pc.h"
-#include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/drives/drive.h"
+#include "platform/sim/rules/dos_rules.h"
 
 namespace sim {
 

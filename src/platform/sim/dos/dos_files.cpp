@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/sim/dos/drive_files.h"
 #include "platform/sim/bios/teletype.h"
+#include "platform/sim/dos/drive_files.h"
 #include "platform/sim/state.h"
 
 namespace sim {
@@ -183,8 +183,8 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
   // The files the program reads are never written here; a write-protected
   // disk says so first.
   if (!error && h.kind == Handle::disk_file && (mode & 7) != 0)
-    error =
-        write_protected(m, p.drive) ? dos_error_write_protected : dos_error_access_denied;
+    error = write_protected(m, p.drive) ? dos_error_write_protected
+                                        : dos_error_access_denied;
   u16 number = free_handle(m);
   if (!error && number == handle_limit)
     error = dos_error_no_handle_free;

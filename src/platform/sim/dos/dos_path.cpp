@@ -77,7 +77,8 @@ u16 resolve_path(const Machine &m, const std::string &path, DosPath *p) {
         p->names.pop_back();
     } else if (part.find('.') != part.rfind('.')) {
       // A second dot: no such file in the last name, no such path before.
-      return i + 1 == rest.size() ? dos_error_file_not_found : dos_error_path_not_found;
+      return i + 1 == rest.size() ? dos_error_file_not_found
+                                  : dos_error_path_not_found;
     } else {
       p->names.push_back(cut_to_8_3(part));
     }

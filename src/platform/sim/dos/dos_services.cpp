@@ -8,15 +8,14 @@
 #include <ctime>
 
 #include "base/string_space.h"
+#include "platform/sim/bios/teletype.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/dos/file_name_parser.h"
-#include "platform/sim/bios/teletype.h"
 #include "platform/sim/state.h"
 
 namespace sim {
 
 namespace {
-
 
 bool drive_present(const Machine &m, int drive) {
   return drive >= 0 && drive < 26 &&

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace sim {
 
 u16 DriveFiles::locate(const DosNames &names, bool *directory) {

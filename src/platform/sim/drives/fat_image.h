@@ -29,7 +29,6 @@
 
 namespace sim {
 
-
 // The layout of a volume, in sectors from its start.
 struct FatGeometry {
   u32 sector_size = 0;
@@ -121,8 +120,8 @@ u16 find_fat_entry(FatImage &image, const std::vector<std::string> &components,
 // chain is damaged or shorter than its size.
 u16 fat_file_chain(const FatImage &image, const FatEntry &entry,
                    std::vector<u32> *chain);
-// n bytes of a file from byte at, through its chain: 0, dos_error_read_fault, or
-// dos_error_not_ready.
+// n bytes of a file from byte at, through its chain: 0, dos_error_read_fault,
+// or dos_error_not_ready.
 u16 read_fat_range(const FatImage &image, const std::vector<u32> &chain,
                    std::uint64_t at, u8 *into, std::size_t n);
 // A file's bytes, size of them, from its chain: 0, dos_error_read_fault, or

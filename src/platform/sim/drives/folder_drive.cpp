@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "platform/sim/drives/folder_index.h"
 #include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/rules/dos_time.h"
-#include "platform/sim/drives/folder_index.h"
 
 namespace sim {
 
@@ -34,7 +34,7 @@ struct Found {
 
 // The host status of the last name is asked for only with_status; the
 // index knows which entries are directories.
-Found find(const fs::path &root, const DosNames &names,
+Found find(FolderIndex &index, const fs::path &root, const DosNames &names,
            bool with_status = false) {
   Found f;
   f.path = root;
@@ -42,8 +42,8 @@ Found find(const fs::path &root, const DosNames &names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     bool last = i + 1 == names.size();
     FolderEntry e;
-    bool found = find_in_folder(f.path, names[i], &e,
-                                last && with_status ? &f.status : nullptr);
+    bool found = index.find(f.path, names[i], &e,
+                            last && with_status ? &f.status : nullptr);
     if (!(last && with_status))
       f.status.directory = e.directory;
     if (!found || (!last && !f.status.directory)) {
@@ -273,20 +273,20 @@ u16 refused(std::vector<DriveFault> *faults, const DosNames &names,
 }
 
 template <class Fill>
-u16 commit(const fs::path &root, const DosNames &names, Fill fill,
-           const std::function<void()> &before_rename,
+u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
+           Fill fill, const std::function<void()> &before_rename,
            std::vector<DriveFault> *faults) {
   if (names.empty())
     return dos_error_access_denied;
   const std::string &name = names.back();
   if (dos_name_of_host(name) != name)
     return dos_error_access_denied; // no name the folder could show
-  Found dir = find(root, DosNames(names.begin(), names.end() - 1));
+  Found dir = find(index, root, DosNames(names.begin(), names.end() - 1));
   if (dir.error || !dir.status.directory)
     return dos_error_path_not_found;
   FolderEntry old;
   HostStatus old_status;
-  bool exists = find_in_folder(dir.path, name, &old, &old_status);
+  bool exists = index.find(dir.path, name, &old, &old_status);
   // DOS writes neither a directory nor a read-only file.
   if (exists && old_status.directory)
     return refused(faults, names, MediumFault::Kind::directory_in_the_way);
@@ -325,14 +325,14 @@ u16 commit(const fs::path &root, const DosNames &names, Fill fill,
                        ? MediumFault::Kind::no_room
                        : MediumFault::Kind::write_refused,
                    cause);
-  note_added(dir.path, {name, host_name, false});
+  index.note_added(dir.path, {name, host_name, false});
   return 0;
 }
 
 } // namespace
 
 u16 FolderDrive::look_up(const DosNames &names, DriveEntry *entry) {
-  Found f = find(root_, names, true);
+  Found f = find(index_, root_, names, true);
   if (f.error)
     return f.error;
   *entry = entry_of(names.empty() ? "" : names.back(), f.status);
@@ -340,16 +340,16 @@ u16 FolderDrive::look_up(const DosNames &names, DriveEntry *entry) {
 }
 
 u16 FolderDrive::locate(const DosNames &names, bool *directory) {
-  Found f = find(root_, names);
+  Found f = find(index_, root_, names);
   *directory = f.error == 0 && f.status.directory;
   return f.error;
 }
 
 u16 FolderDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
   entries->clear();
-  Found d = find(root_, dir);
+  Found d = find(index_, root_, dir);
   std::vector<FolderEntry> found;
-  if (d.error || !d.status.directory || !list_folder(d.path, &found))
+  if (d.error || !d.status.directory || !index_.list(d.path, &found))
     return dos_error_path_not_found;
   for (const FolderEntry &e : found) {
     HostStatus s;
@@ -397,7 +397,7 @@ private:
 
 u16 FolderDrive::open_reader(const DosNames &file,
                              std::unique_ptr<FileReader> *reader) {
-  Found f = find(root_, file, true);
+  Found f = find(index_, root_, file, true);
   if (f.error)
     return f.error;
   if (f.status.directory)
@@ -428,7 +428,7 @@ u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
 u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
                        bool append) {
   return commit(
-      root_, file,
+      index_, root_, file,
       [&](int fd, const fs::path &old) {
         return (!append || old.empty() ||
                 copy_host_file(old, fd, UINT64_MAX)) &&
@@ -440,7 +440,7 @@ u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
 u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
                                  std::uint64_t size) {
   return commit(
-      root_, file,
+      index_, root_, file,
       [&](int fd, const fs::path &) {
         return copy_host_file(source, fd, size);
       },
@@ -452,7 +452,7 @@ u16 FolderDrive::write_from_reader(const DosNames &file, FileReader &reader,
                                    std::uint64_t size) {
   u16 read_error = 0;
   u16 error = commit(
-      root_, file,
+      index_, root_, file,
       [&](int fd, const fs::path &) {
         static thread_local u8 block[1 << 16];
         for (std::uint64_t left = size; left > 0;) {
@@ -481,17 +481,17 @@ void FolderDrive::take_faults(std::vector<DriveFault> *faults) {
 }
 
 u16 FolderDrive::remove(const DosNames &file) {
-  Found f = find(root_, file);
+  Found f = find(index_, root_, file);
   if (f.error)
     return f.error;
   if (f.status.directory || ::unlink(f.path.c_str()) != 0)
     return dos_error_access_denied;
-  note_removed(f.path.parent_path(), f.path.filename().string());
+  index_.note_removed(f.path.parent_path(), f.path.filename().string());
   return 0;
 }
 
 u16 FolderDrive::set_stamp(const DosNames &file, u16 date, u16 time) {
-  Found f = find(root_, file);
+  Found f = find(index_, root_, file);
   std::time_t t = 0;
   if (f.error)
     return f.error;
@@ -504,7 +504,7 @@ u16 FolderDrive::set_stamp(const DosNames &file, u16 date, u16 time) {
 }
 
 bool FolderDrive::host_file(const DosNames &file, fs::path *path) {
-  Found f = find(root_, file);
+  Found f = find(index_, root_, file);
   if (f.error || f.status.directory)
     return false;
   *path = f.path;

@@ -44,9 +44,12 @@ public:
   // A folder can stand for a diskette drive (a FAT mount point, whose root
   // keeps no time of its own to show a change): after a change its index
   // is read again.
-  void diskette_changed() override { forget_folders_in(root_); }
+  void diskette_changed() override { index_.forget_in(root_); }
   // The writes it refused, and why.
   void take_faults(std::vector<DriveFault> *faults) override;
+  // How often the drive read a folder from the host: the measure of its
+  // index that its tests hold it to.
+  long folder_reads() const { return index_.reads(); }
 
   // Called when a write's bytes are all in the temporary file, just before
   // it is renamed over the final name: a test stops the machine there.
@@ -54,6 +57,7 @@ public:
 
 private:
   std::filesystem::path root_;
+  FolderIndex index_;
   std::vector<DriveFault> faults_;
 };
 

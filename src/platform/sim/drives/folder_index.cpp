@@ -13,20 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder's identity and last change as the host keeps them.
-struct Stamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{}, changed{};
-};
-
 bool same_time(const timespec &a, const timespec &b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool operator==(const Stamp &a, const Stamp &b) {
-  return a.device == b.device && a.inode == b.inode &&
-         same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
 }
 
 // The host stamps a folder's changes with a coarse clock: a change within
@@ -39,20 +27,14 @@ long nanoseconds_since(const timespec &t) {
   return (now.tv_sec - t.tv_sec) * 1'000'000'000L + (now.tv_nsec - t.tv_nsec);
 }
 
-struct Folder {
-  Stamp stamp;
-  // Read within the coarse clock of its last change: a change made since
-  // may not show in the stamp, so a miss reads it again, and so does any
-  // use once that time has passed.
-  bool racy = false;
-  // By DOS name; each list sorted by host name.
-  std::unordered_map<std::string, std::vector<FolderEntry>> names;
-};
+} // namespace
 
-std::unordered_map<std::string, Folder> folders;
-long reads = 0;
+bool FolderIndex::same_stamp(const Stamp &a, const Stamp &b) {
+  return a.device == b.device && a.inode == b.inode &&
+         same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
+}
 
-bool stamp_of(const fs::path &folder, Stamp *s) {
+bool FolderIndex::stamp_of(const fs::path &folder, Stamp *s) {
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return false;
@@ -60,7 +42,7 @@ bool stamp_of(const fs::path &folder, Stamp *s) {
   return true;
 }
 
-void insert(Folder &f, const FolderEntry &e) {
+void FolderIndex::insert(Folder &f, const FolderEntry &e) {
   std::vector<FolderEntry> &same = f.names[e.dos_name];
   auto at = std::find_if(same.begin(), same.end(), [&e](const FolderEntry &x) {
     return x.host_name >= e.host_name;
@@ -71,11 +53,12 @@ void insert(Folder &f, const FolderEntry &e) {
     same.insert(at, e);
 }
 
-bool read_folder(const fs::path &folder, const Stamp &stamp, Folder *f) {
+bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
+                              Folder *f) {
   DIR *d = opendir(folder.c_str());
   if (!d)
     return false;
-  ++reads;
+  ++reads_;
   f->names.clear();
   f->stamp = stamp;
   f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
@@ -102,29 +85,30 @@ bool read_folder(const fs::path &folder, const Stamp &stamp, Folder *f) {
 
 // The index of folder, read again when the host changed it; nullptr when
 // it is no folder. A miss asks for a reading that the stamp can trust.
-Folder *folder_of(const fs::path &folder, bool missed) {
+FolderIndex::Folder *FolderIndex::folder_of(const fs::path &folder,
+                                            bool missed) {
   Stamp stamp;
   std::string key = folder.string();
   if (!stamp_of(folder, &stamp)) {
-    folders.erase(key);
+    folders_.erase(key);
     return nullptr;
   }
-  auto it = folders.find(key);
+  auto it = folders_.find(key);
   bool fresh =
-      it != folders.end() && it->second.stamp == stamp &&
+      it != folders_.end() && same_stamp(it->second.stamp, stamp) &&
       !(it->second.racy &&
         (missed || nanoseconds_since(stamp.modified) >= coarse_clock_ns));
   if (fresh)
     return &it->second;
-  Folder &f = folders[key];
+  Folder &f = folders_[key];
   if (!read_folder(folder, stamp, &f)) {
-    folders.erase(key);
+    folders_.erase(key);
     return nullptr;
   }
   return &f;
 }
 
-const FolderEntry *probe(Folder *f, const std::string &dos_name) {
+const FolderEntry *FolderIndex::probe(Folder *f, const std::string &dos_name) {
   auto it = f->names.find(dos_name);
   return it == f->names.end() || it->second.empty() ? nullptr
                                                     : &it->second.front();
@@ -132,15 +116,13 @@ const FolderEntry *probe(Folder *f, const std::string &dos_name) {
 
 // After a change of the machine's own the stamp is the machine's: the index
 // already says what the change did.
-void take_stamp(const fs::path &folder, Folder &f) {
+void FolderIndex::take_stamp(const fs::path &folder, Folder &f) {
   Stamp stamp;
   if (stamp_of(folder, &stamp)) {
     f.stamp = stamp;
     f.racy = false;
   }
 }
-
-} // namespace
 
 bool host_status(const fs::path &p, HostStatus *status) {
   struct stat st {};
@@ -155,8 +137,8 @@ bool host_status(const fs::path &p, HostStatus *status) {
   return true;
 }
 
-bool find_in_folder(const fs::path &folder, const std::string &dos_name,
-                    FolderEntry *entry, HostStatus *status) {
+bool FolderIndex::find(const fs::path &folder, const std::string &dos_name,
+                       FolderEntry *entry, HostStatus *status) {
   Folder *f = folder_of(folder, false);
   const FolderEntry *e = f ? probe(f, dos_name) : nullptr;
   // A hit is checked against the host when its status is wanted. A miss,
@@ -173,7 +155,8 @@ bool find_in_folder(const fs::path &folder, const std::string &dos_name,
   return found;
 }
 
-bool list_folder(const fs::path &folder, std::vector<FolderEntry> *entries) {
+bool FolderIndex::list(const fs::path &folder,
+                       std::vector<FolderEntry> *entries) {
   entries->clear();
   // A listing may be looking for a file just made: as a miss does, it
   // wants a reading that the stamp can trust.
@@ -190,17 +173,18 @@ bool list_folder(const fs::path &folder, std::vector<FolderEntry> *entries) {
   return true;
 }
 
-void note_added(const fs::path &folder, const FolderEntry &e) {
-  auto it = folders.find(folder.string());
-  if (it == folders.end())
+void FolderIndex::note_added(const fs::path &folder, const FolderEntry &e) {
+  auto it = folders_.find(folder.string());
+  if (it == folders_.end())
     return; // read when first used
   insert(it->second, e);
   take_stamp(folder, it->second);
 }
 
-void note_removed(const fs::path &folder, const std::string &host_name) {
-  auto it = folders.find(folder.string());
-  if (it == folders.end())
+void FolderIndex::note_removed(const fs::path &folder,
+                               const std::string &host_name) {
+  auto it = folders_.find(folder.string());
+  if (it == folders_.end())
     return;
   std::string name = dos_name_of_host(host_name);
   auto same = it->second.names.find(name);
@@ -211,15 +195,11 @@ void note_removed(const fs::path &folder, const std::string &host_name) {
   take_stamp(folder, it->second);
 }
 
-void forget_folders() { folders.clear(); }
-
-void forget_folders_in(const fs::path &root) {
+void FolderIndex::forget_in(const fs::path &root) {
   std::string top = root.string(), below = (root / "").string();
-  std::erase_if(folders, [&](const auto &f) {
+  std::erase_if(folders_, [&](const auto &f) {
     return f.first == top || f.first.rfind(below, 0) == 0;
   });
 }
-
-long folder_reads() { return reads; }
 
 } // namespace sim

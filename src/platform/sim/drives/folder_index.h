@@ -2,18 +2,19 @@
 // entries by their DOS name (the upper-cased 8.3 name). Only regular files
 // and folders are there: host names that are no valid 8.3 name, symbolic
 // links, FIFOs, sockets and device nodes cannot be seen. A lookup is a hash
-// probe. The index is kept true by the machine's own changes (note_added,
+// probe. The index is kept true by the drive's own changes (note_added,
 // note_removed) and read again when the folder's modification time or
-// identity changes. The index lives as long as the process; forget_folders
-// drops it all, for tests of the index itself, and forget_folders_in what
-// it holds of one folder and the folders below it.
+// identity changes. Each folder drive owns the index of its folders.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace sim {
 
@@ -31,34 +32,60 @@ struct HostStatus {
   std::time_t modified = 0;
 };
 
-// The host entry that shows as dos_name in folder; the smallest host name
-// wins when several do, so that a lookup never depends on the order of the
-// host folder. False when there is none (or folder is none); else *entry
-// says what it is, and *status, when asked for, what the host says of it
-// at this call.
-bool find_in_folder(const std::filesystem::path &folder,
-                    const std::string &dos_name, FolderEntry *entry,
-                    HostStatus *status);
-
 // What the host says of path now; false when it is not there or is
 // neither a regular file nor a folder.
 bool host_status(const std::filesystem::path &path, HostStatus *status);
 
-// Every visible entry of folder, sorted by DOS name, then host name; false
-// when folder cannot be read.
-bool list_folder(const std::filesystem::path &folder,
-                 std::vector<FolderEntry> *entries);
+class FolderIndex {
+public:
+  // The host entry that shows as dos_name in folder; the smallest host
+  // name wins when several do, so that a lookup never depends on the order
+  // of the host folder. False when there is none (or folder is none); else
+  // *entry says what it is, and *status, when asked for, what the host says
+  // of it at this call.
+  bool find(const std::filesystem::path &folder, const std::string &dos_name,
+            FolderEntry *entry, HostStatus *status);
+  // Every visible entry of folder, sorted by DOS name, then host name;
+  // false when folder cannot be read.
+  bool list(const std::filesystem::path &folder,
+            std::vector<FolderEntry> *entries);
+  // The drive's own changes: an entry made in folder, or one taken out.
+  void note_added(const std::filesystem::path &folder, const FolderEntry &e);
+  void note_removed(const std::filesystem::path &folder,
+                    const std::string &host_name);
+  // Drops what the index holds of root and the folders below it: they are
+  // read again at their next use.
+  void forget_in(const std::filesystem::path &root);
+  // How often a folder was read from the host, for tests of the index.
+  long reads() const { return reads_; }
 
-// The machine's own changes: an entry made in folder, or one taken out.
-void note_added(const std::filesystem::path &folder, const FolderEntry &e);
-void note_removed(const std::filesystem::path &folder,
-                  const std::string &host_name);
+private:
+  // A folder's identity and last change as the host keeps them.
+  struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+  };
+  struct Folder {
+    Stamp stamp;
+    // Read within the coarse clock of its last change: a change made since
+    // may not show in the stamp, so a miss reads it again, and so does any
+    // use once that time has passed.
+    bool racy = false;
+    // By DOS name; each list sorted by host name.
+    std::unordered_map<std::string, std::vector<FolderEntry>> names;
+  };
+  Folder *folder_of(const std::filesystem::path &folder, bool missed);
+  bool read_folder(const std::filesystem::path &folder, const Stamp &stamp,
+                   Folder *f);
+  static bool stamp_of(const std::filesystem::path &folder, Stamp *s);
+  static bool same_stamp(const Stamp &a, const Stamp &b);
+  static void take_stamp(const std::filesystem::path &folder, Folder &f);
+  static void insert(Folder &f, const FolderEntry &e);
+  static const FolderEntry *probe(Folder *f, const std::string &dos_name);
 
-void forget_folders();
-void forget_folders_in(const std::filesystem::path &root);
-
-// How often a folder was read from the host since the start, for tests of
-// the index itself.
-long folder_reads();
+  std::unordered_map<std::string, Folder> folders_;
+  long reads_ = 0;
+};
 
 } // namespace sim

@@ -173,7 +173,8 @@ u16 ImageDrive::read_block(const DosNames &file, const std::vector<u32> &chain,
     return noted(error, file, medium_->fault());
   if (read_afresh_ || !medium_->unchanged()) {
     read_afresh_ = true;
-    return noted(dos_error_read_fault, file, {MediumFault::Kind::changed, 0, ""});
+    return noted(dos_error_read_fault, file,
+                 {MediumFault::Kind::changed, 0, ""});
   }
   if (error == dos_error_read_fault) {
     MediumFault f = medium_->fault();

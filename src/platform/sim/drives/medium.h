@@ -28,7 +28,6 @@ namespace sim {
 
 // DOS errors a medium answers with.
 
-
 // Why a read of the medium, or a write to it, failed, for a host to tell
 // its user.
 struct MediumFault {

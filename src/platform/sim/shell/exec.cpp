@@ -39,4 +39,3 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
              (error ? " -> error " + std::to_string(error) : " -> ok"));
   return error;
 }
-

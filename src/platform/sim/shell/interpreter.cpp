@@ -1,14 +1,13 @@
 #include "platform/sim/shell/interpreter.h"
 
-#include "platform/sim/shell/copy_command.h"
-#include "platform/sim/dos/drive_files.h"
 #include "platform/sim/bios/teletype.h"
+#include "platform/sim/dos/drive_files.h"
+#include "platform/sim/shell/copy_command.h"
 #include "platform/sim/shell/redirection.h"
 
 namespace sim {
 
 namespace {
-
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
