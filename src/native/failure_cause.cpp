@@ -68,14 +68,14 @@ bool dir_listing_line(const std::string &line) {
 }
 
 // "C:\DISK1.LST line 4: ", or "" for a step that names no line.
-std::string place(const sim::Machine::RunAt &f) {
+std::string place(const sim::RunRecord::RunAt &f) {
   if (f.file.empty())
     return "";
   return f.file + " line " + std::to_string(f.line) + ": ";
 }
 
 // A line that holds an LF comes from a file whose lines end in LF alone.
-bool unix_text(const sim::Machine::RunAt &f) {
+bool unix_text(const sim::RunRecord::RunAt &f) {
   switch (f.step) {
   case RunStep::list_name:
   case RunStep::list_device:
@@ -89,7 +89,7 @@ bool unix_text(const sim::Machine::RunAt &f) {
   }
 }
 
-std::string why(const sim::Machine::RunAt &f) {
+std::string why(const sim::RunRecord::RunAt &f) {
   if (unix_text(f))
     return place(f) + "its lines end in LF alone, but QUILDO reads DOS text "
                       "files, whose lines end in CR LF: convert it with "
@@ -165,7 +165,7 @@ std::string quoted(const std::string &bytes) {
   return s + "\"";
 }
 
-std::string failure_cause(const sim::Machine &m) {
+std::string failure_cause(const sim::RunRecord &m) {
   if (!m.run_failure)
     return "the program failed";
   return why(*m.run_failure);

@@ -11,7 +11,7 @@ namespace terminal {
 
 // For a run that ended with exit code 1: where it failed and why, such as
 // "C:\QUILDO.CFG line 1: NUL is a device, not a disk list file".
-std::string failure_cause(const sim::Machine &m);
+std::string failure_cause(const sim::RunRecord &m);
 
 // The line's bytes as they stand, in double quotes, each byte outside
 // printable ASCII shown as \xNN.

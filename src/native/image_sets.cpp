@@ -8,8 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/drives/fat_image.h"
+#include "platform/sim/rules/dos_rules.h"
 
 namespace terminal {
 

@@ -43,7 +43,7 @@ std::string grouped(std::uint64_t n) {
   return digits;
 }
 
-std::string reason_of(const sim::Machine::NotRestored &n) {
+std::string reason_of(const sim::RunRecord::NotRestored &n) {
   // What the drive met is what went wrong first; the shortfall follows
   // from it.
   if (!n.faults.empty()) {
@@ -72,9 +72,9 @@ std::string counted(std::uint64_t n, const char *one, const char *many) {
 
 } // namespace
 
-void report_not_restored(const sim::Machine &m, std::FILE *to,
+void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                          bool with_count) {
-  for (const sim::Machine::NotRestored &n : m.not_restored) {
+  for (const sim::RunRecord::NotRestored &n : m.not_restored) {
     // A listing line's name keeps the blanks of its columns ("MAKEFILE."
     // and three), which only end the word COPY is handed.
     std::string entry = n.entry.substr(0, n.entry.find_last_not_of(' ') + 1);
@@ -87,7 +87,7 @@ void report_not_restored(const sim::Machine &m, std::FILE *to,
                  counted(count, "entry", "entries").c_str());
 }
 
-std::string run_summary(const sim::Machine &m, double seconds) {
+std::string run_summary(const sim::RunRecord &m, double seconds) {
   // The prompt that ESC answered gave no diskette.
   u32 diskettes = m.disk_prompts - (m.exit_code == 2 && m.disk_prompts);
   char time[32];

@@ -104,7 +104,12 @@ struct Exec {
   u8 cursor_row = 0, cursor_column = 0; // 0-based, the shown page's
 };
 
-struct Machine {
+struct Machine;
+
+// What a run is given: the PC's make and DOS, its drives, the program's
+// command tail and environment, the display and keyboard as they start,
+// the streams, the faults to inject.
+struct MachineSetup {
   Flavour flavour = Flavour::dosbox;
   DosVersion version{5, 0};
   // DOS's clock: the host's local time, unless a test sets one.
@@ -151,17 +156,11 @@ struct Machine {
   // Empty polls of the keyboard in a row after which no key will come;
   // negative for a keyboard that a person types on, where one always may.
   long key_poll_limit = 1000000;
-  // Called whenever the program finds no key waiting (a poll of the BIOS
-  // buffer, a console read): an interactive front end draws the display and
-  // puts the keys typed meanwhile into keys here. It may end the run with
-  // stop().
-  std::function<void(Machine &)> idle;
-  // Handed each call as the call log words it ("open C:\DISK1.LST 40 ->
-  // 5", "key 1C0D"), also past call_log_limit, for a test that follows
-  // what the program does.
-  std::function<void(Machine &, const std::string &call)> watch;
+};
 
-  // Recorded.
+// What the run leaves: its ending, the calls and starts it made, what the
+// program told its host, and the misuses of the machine.
+struct RunRecord {
   std::optional<u8> exit_code;
   bool ended_without_code = false;
   std::vector<std::string> calls;     // "open C:\QUILDO.CFG 40 -> 5"
@@ -202,15 +201,6 @@ struct Machine {
   // when the program says how much it uses.
   u16 peak_string_space = 0;
 
-  // A test's own behaviour for load-and-execute: when set, it is handed
-  // every start, whatever the path, and its DOS error (or 0) is the call's
-  // answer; it may fall back on sim::start_program. Left empty, the machine
-  // starts programs as interpreter.h says: the built-in Z:\COMMAND.COM runs,
-  // anything else is refused. The call, with both FCBs, is in execs.back().
-  std::function<u16(const std::string &path, const std::vector<u8> &tail,
-                    Machine &)>
-      interpreter;
-
   // What the program noted of the entries it found not restored, for a
   // front end to list once the run is over, with the faults the drives met
   // on the way since that entry's copy started.
@@ -229,12 +219,38 @@ struct Machine {
     char drive = 0; // 'B'; 0 when the source names no drive
   };
   std::optional<DiskWanted> disk_wanted;
+};
+
+// What whoever runs the machine hands it to be called back: the keyboard's
+// idle time, each call, load-and-execute, the key that answers a prompt.
+struct MachineHooks {
+  // Called whenever the program finds no key waiting (a poll of the BIOS
+  // buffer, a console read): an interactive front end draws the display and
+  // puts the keys typed meanwhile into keys here. It may end the run with
+  // stop().
+  std::function<void(Machine &)> idle;
+  // Handed each call as the call log words it ("open C:\DISK1.LST 40 ->
+  // 5", "key 1C0D"), also past call_log_limit, for a test that follows
+  // what the program does.
+  std::function<void(Machine &, const std::string &call)> watch;
+
+  // A test's own behaviour for load-and-execute: when set, it is handed
+  // every start, whatever the path, and its DOS error (or 0) is the call's
+  // answer; it may fall back on sim::start_program. Left empty, the machine
+  // starts programs as interpreter.h says: the built-in Z:\COMMAND.COM runs,
+  // anything else is refused. The call, with both FCBs, is in execs.back().
+  std::function<u16(const std::string &path, const std::vector<u8> &tail,
+                    Machine &)>
+      interpreter;
+
   // Called at the key that answers a disk prompt, once every drive was
   // told that its diskette may have changed: a front end that changes
   // diskettes for its user puts the one asked for into the drive here.
-  std::function<void(Machine &, const DiskWanted &)> change_diskette;
+  std::function<void(Machine &, const RunRecord::DiskWanted &)> change_diskette;
+};
 
-  // DOS state, rebuilt by run().
+// DOS's own state, private to the services and rebuilt by run().
+struct DosState {
   std::map<u16, Handle> handles;
   // The directory searches under way, by the transfer area each fills in:
   // the entries still to come, in the order DOS gives them.
@@ -245,6 +261,10 @@ struct Machine {
   ProgramSegmentPrefix psp{};        // the tail filled in from tail
   std::vector<u8> environment_block; // built from environment at the start
 };
+
+// The simulated PC: a plain record of those four parts, filled in by a
+// test or the front end and handed to run().
+struct Machine : MachineSetup, RunRecord, MachineHooks, DosState {};
 
 // A program as the machine runs it, handed in by whoever runs it: the machine
 // knows no program of its own. string_space_in_use, when given, is read at
