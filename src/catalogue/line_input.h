@@ -7,7 +7,9 @@
 // a port) rather than a disk file.
 bool input_is_device(i32 number);
 
-// Input 1 is the configuration input, input 2 the list input.
+// The two numbered inputs: QUILDO.CFG and the disk list being walked.
+inline constexpr i32 configuration_input = 1, list_input = 2;
+
 void start_inputs(u8 dos_major);
 void open_input(Text name, i32 number);
 Text read_line(i32 number);

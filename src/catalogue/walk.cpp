@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr i32 configuration_input = 1;
-constexpr i32 list_input = 2;
 constexpr i32 column_form_length = 13;
 constexpr i32 name_columns = 12;
 

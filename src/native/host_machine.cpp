@@ -16,7 +16,7 @@ std::string command_tail_of(int argc, const char *const *argv) {
 }
 
 std::vector<std::string>
-environment_block_of(const std::vector<std::string> &environment) {
+program_environment(const std::vector<std::string> &environment) {
   std::vector<std::string> block = environment;
   for (const std::string &entry : environment)
     if (entry.compare(0, 8, "COMSPEC=") == 0)

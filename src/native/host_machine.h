@@ -17,7 +17,7 @@ std::string command_tail_of(int argc, const char *const *argv);
 // The host's environment, with COMSPEC naming the machine's own command
 // interpreter when the host names none.
 std::vector<std::string>
-environment_block_of(const std::vector<std::string> &environment);
+program_environment(const std::vector<std::string> &environment);
 
 // The largest text screen of the PC (40 or 80 columns; 25, 43 or 50 rows)
 // that a terminal of this size shows; columns 0 when it shows none. The

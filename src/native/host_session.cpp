@@ -75,7 +75,7 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
   static sim::Machine m; // the crash path and the hooks outlive no frame
   static std::vector<std::string> notes; // the changer's, for standard error
   m.tail = command_tail_of(argc, argv);
-  m.environment = environment_block_of(environment);
+  m.environment = program_environment(environment);
   DriveMapping map = map_drives(environment, cwd);
   for (const auto &[letter, folder] : map.drives)
     m.drives[letter] = folder;

@@ -57,11 +57,11 @@ void put_key(sim::Machine &m, u16 key) {
   if (key == 0)
     return;
   if (m.keys.size() >= type_ahead_size) {
-    if (state.draws) {
+    if (terminal_state.draws) {
       beep();
-    } else if (state.tty) {
-      std::fputc('\a', state.tty);
-      std::fflush(state.tty);
+    } else if (terminal_state.tty) {
+      std::fputc('\a', terminal_state.tty);
+      std::fflush(terminal_state.tty);
     }
     return;
   }
@@ -71,11 +71,11 @@ void put_key(sim::Machine &m, u16 key) {
 // Puts every whole key of pending into the buffer.
 void take_keys(sim::Machine &m, bool more_may_come) {
   for (;;) {
-    Decoded d = decode_key(state.pending, state.key_sequences, state.unicode,
-                           more_may_come);
+    Decoded d = decode_key(terminal_state.pending, terminal_state.key_sequences,
+                           terminal_state.unicode, more_may_come);
     if (d.used == 0)
       return;
-    state.pending.erase(0, d.used);
+    terminal_state.pending.erase(0, d.used);
     TerminalKey k = as_pc_character(d.key);
     // Ctrl-C ends the run here; it never answers a prompt.
     if (k.key == Key::character && k.character == 0x03) {
@@ -89,13 +89,15 @@ void take_keys(sim::Machine &m, bool more_may_come) {
 } // namespace
 
 void read_keys(sim::Machine &m, int wait_ms) {
-  if (state.key_fd < 0 || !read_more(state.key_fd, wait_ms, state.pending))
+  if (terminal_state.key_fd < 0 ||
+      !read_more(terminal_state.key_fd, wait_ms, terminal_state.pending))
     return;
   for (;;) {
     take_keys(m, true);
-    if (state.pending.empty() || stop_signal())
+    if (terminal_state.pending.empty() || stop_signal())
       return;
-    if (!read_more(state.key_fd, sequence_gap_ms, state.pending)) {
+    if (!read_more(terminal_state.key_fd, sequence_gap_ms,
+                   terminal_state.pending)) {
       take_keys(m, false);
       return;
     }

@@ -25,7 +25,7 @@ Page page_of(const sim::Display &d) {
 // Without a Unicode locale only ASCII is safe to show.
 char32_t shown_glyph(u8 c) {
   char32_t g = glyph_of(c);
-  if (state.unicode || g == ' ' || (g > 0x20 && g < 0x7F))
+  if (terminal_state.unicode || g == ' ' || (g > 0x20 && g < 0x7F))
     return g;
   return '?';
 }
@@ -37,11 +37,12 @@ short pair_of(const CellLook &look) {
     return 0;
   std::size_t key = static_cast<std::size_t>((look.background & 7) * 16 +
                                              (look.foreground & 15));
-  if (state.pairs[key] == 0 && state.next_pair < COLOR_PAIRS) {
-    init_pair(state.next_pair, look.foreground, look.background);
-    state.pairs[key] = state.next_pair++;
+  if (terminal_state.pairs[key] == 0 &&
+      terminal_state.next_pair < COLOR_PAIRS) {
+    init_pair(terminal_state.next_pair, look.foreground, look.background);
+    terminal_state.pairs[key] = terminal_state.next_pair++;
   }
-  return state.pairs[key];
+  return terminal_state.pairs[key];
 }
 
 attr_t attributes_of(const CellLook &look) {
@@ -118,17 +119,18 @@ void draw_display(const sim::Machine &m) {
   Page p = page_of(d);
   std::size_t size = static_cast<std::size_t>(p.rows * p.columns * 2);
   u8 row = d.cursor_row[d.page & 7], column = d.cursor_column[d.page & 7];
-  bool same = !state.stale && state.drawn.size() == size &&
-              std::equal(p.cells, p.cells + size, state.drawn.begin()) &&
-              state.drawn_cursor_type == d.cursor_type &&
-              state.drawn_row == row && state.drawn_column == column;
-  if (m.bells != state.bells_seen) {
-    state.bells_seen = m.bells;
+  bool same =
+      !terminal_state.stale && terminal_state.drawn.size() == size &&
+      std::equal(p.cells, p.cells + size, terminal_state.drawn.begin()) &&
+      terminal_state.drawn_cursor_type == d.cursor_type &&
+      terminal_state.drawn_row == row && terminal_state.drawn_column == column;
+  if (m.bells != terminal_state.bells_seen) {
+    terminal_state.bells_seen = m.bells;
     beep();
   }
   if (same)
     return;
-  if (state.stale)
+  if (terminal_state.stale)
     wclear(stdscr);
   int top = top_row_shown(row, p.rows);
   for (int r = top; r < p.rows && r - top < LINES; ++r)
@@ -141,11 +143,11 @@ void draw_display(const sim::Machine &m) {
   if (visibility)
     wmove(stdscr, row - top, column);
   wrefresh(stdscr);
-  state.drawn.assign(p.cells, p.cells + size);
-  state.drawn_cursor_type = d.cursor_type;
-  state.drawn_row = row;
-  state.drawn_column = column;
-  state.stale = false;
+  terminal_state.drawn.assign(p.cells, p.cells + size);
+  terminal_state.drawn_cursor_type = d.cursor_type;
+  terminal_state.drawn_row = row;
+  terminal_state.drawn_column = column;
+  terminal_state.stale = false;
 }
 
 // The last row worth keeping: the one above the cursor's, or the lowest

@@ -20,7 +20,7 @@
 
 namespace terminal {
 
-TerminalState state;
+TerminalState terminal_state;
 
 namespace {
 
@@ -29,8 +29,8 @@ namespace {
 constexpr int key_wait_ms = 30;
 
 void save_modes(int fd) {
-  state.tty_fd = fd;
-  state.saved_valid = tcgetattr(fd, &state.saved) == 0;
+  terminal_state.tty_fd = fd;
+  terminal_state.saved_valid = tcgetattr(fd, &terminal_state.saved) == 0;
 }
 
 // While the screen is taken, messages to standard error would land in the
@@ -42,25 +42,26 @@ void hold_stderr() {
   if (held == nullptr)
     return;
   std::fflush(stderr);
-  state.held_stderr = dup(fileno(held));
+  terminal_state.held_stderr = dup(fileno(held));
   std::fclose(held);
-  state.real_stderr = dup(2);
-  dup2(state.held_stderr, 2);
+  terminal_state.real_stderr = dup(2);
+  dup2(terminal_state.held_stderr, 2);
 }
 
 // Async-signal-safe: the emergency path uses it too.
 void release_stderr() {
-  if (state.real_stderr < 0)
+  if (terminal_state.real_stderr < 0)
     return;
-  dup2(state.real_stderr, 2);
+  dup2(terminal_state.real_stderr, 2);
   char buffer[512];
-  lseek(state.held_stderr, 0, SEEK_SET);
-  for (ssize_t n; (n = read(state.held_stderr, buffer, sizeof buffer)) > 0;)
+  lseek(terminal_state.held_stderr, 0, SEEK_SET);
+  for (ssize_t n;
+       (n = read(terminal_state.held_stderr, buffer, sizeof buffer)) > 0;)
     if (write(2, buffer, static_cast<std::size_t>(n)) < 0)
       break;
-  close(state.held_stderr);
-  close(state.real_stderr);
-  state.real_stderr = state.held_stderr = -1;
+  close(terminal_state.held_stderr);
+  close(terminal_state.real_stderr);
+  terminal_state.real_stderr = terminal_state.held_stderr = -1;
 }
 
 bool terminal_size(int fd, int *columns, int *rows) {
@@ -73,11 +74,11 @@ bool terminal_size(int fd, int *columns, int *rows) {
 }
 
 bool open_curses(std::FILE *out, std::FILE *in) {
-  state.screen = newterm(nullptr, out, in);
-  if (state.screen == nullptr)
+  terminal_state.screen = newterm(nullptr, out, in);
+  if (terminal_state.screen == nullptr)
     return false;
-  set_term(state.screen);
-  state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  set_term(terminal_state.screen);
+  terminal_state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   return true;
 }
 
@@ -93,7 +94,7 @@ void follow_resize() {
   int columns = 0, rows = 0;
   if (terminal_size(1, &columns, &rows))
     resizeterm(rows, columns);
-  state.stale = true;
+  terminal_state.stale = true;
 }
 
 } // namespace
@@ -123,19 +124,19 @@ bool start_screen(sim::Machine &m, std::string *reason) {
     *reason = "cannot drive this terminal (TERM is not known)";
     return false;
   }
-  state.in = in;
-  state.draws = true;
-  state.key_fd = in ? fileno(in) : -1; // no terminal to read keys from
-  state.alternate_screen = !capability("smcup").empty();
-  state.leave_sequence += capability("rmcup");
-  state.leave_sequence += capability("cnorm");
-  state.leave_sequence += capability("sgr0");
-  state.leave_sequence += capability("rmkx");
+  terminal_state.in = in;
+  terminal_state.draws = true;
+  terminal_state.key_fd = in ? fileno(in) : -1; // no terminal to read keys from
+  terminal_state.alternate_screen = !capability("smcup").empty();
+  terminal_state.leave_sequence += capability("rmcup");
+  terminal_state.leave_sequence += capability("cnorm");
+  terminal_state.leave_sequence += capability("sgr0");
+  terminal_state.leave_sequence += capability("rmkx");
   raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE); // the keys send what terminfo says they send
-  state.key_sequences = terminal_key_sequences();
+  terminal_state.key_sequences = terminal_key_sequences();
   if (has_colors())
     start_color();
   curs_set(0);
@@ -147,25 +148,26 @@ bool start_screen(sim::Machine &m, std::string *reason) {
 }
 
 bool start_keys(sim::Machine &m) {
-  state.tty = std::fopen("/dev/tty", "w");
-  if (state.tty == nullptr)
+  terminal_state.tty = std::fopen("/dev/tty", "w");
+  if (terminal_state.tty == nullptr)
     return false;
   // Without a known terminal type the common forms of the keys still read.
-  if (use_terminal_type(nullptr, fileno(state.tty)))
-    state.key_sequences = terminal_key_sequences();
-  state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (use_terminal_type(nullptr, fileno(terminal_state.tty)))
+    terminal_state.key_sequences = terminal_key_sequences();
+  terminal_state.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   save_modes(0);
-  termios raw_modes = state.saved;
+  termios raw_modes = terminal_state.saved;
   cfmakeraw(&raw_modes);
-  raw_modes.c_oflag = state.saved.c_oflag; // messages keep their line ends
+  raw_modes.c_oflag =
+      terminal_state.saved.c_oflag; // messages keep their line ends
   tcsetattr(0, TCSANOW, &raw_modes);
   // The arrows and the other keys send what the key names describe only
   // in the keypad's application mode.
-  state.leave_sequence += capability("rmkx");
-  std::fputs(capability("smkx").c_str(), state.tty);
-  std::fflush(state.tty);
-  state.key_fd = 0;
-  state.keys_taken = true;
+  terminal_state.leave_sequence += capability("rmkx");
+  std::fputs(capability("smkx").c_str(), terminal_state.tty);
+  std::fflush(terminal_state.tty);
+  terminal_state.key_fd = 0;
+  terminal_state.keys_taken = true;
   m.key_poll_limit = -1;
   m.idle = idle;
   return true;
@@ -175,60 +177,63 @@ void idle(sim::Machine &m) {
   if (stop_signal())
     sim::stop(255);
   flush_host_output(); // all of the prompt is out before the wait
-  if (state.draws)
+  if (terminal_state.draws)
     draw_display(m);
-  else if (m.bells != state.bells_seen && state.tty) {
-    state.bells_seen = m.bells;
-    std::fputc('\a', state.tty);
-    std::fflush(state.tty);
+  else if (m.bells != terminal_state.bells_seen && terminal_state.tty) {
+    terminal_state.bells_seen = m.bells;
+    std::fputc('\a', terminal_state.tty);
+    std::fflush(terminal_state.tty);
   }
   read_keys(m, key_wait_ms);
-  if (take_resize() && state.draws)
+  if (take_resize() && terminal_state.draws)
     follow_resize();
-  if (state.draws && state.stale)
+  if (terminal_state.draws && terminal_state.stale)
     draw_display(m);
   if (stop_signal())
     sim::stop(255);
 }
 
 void draw_now(const sim::Machine &m) {
-  if (state.draws)
+  if (terminal_state.draws)
     draw_display(m);
 }
 
 void finish(const sim::Machine &m, bool show_last_screen) {
   flush_host_output();
-  if (state.keys_taken) {
-    std::fputs(state.leave_sequence.c_str(), state.tty);
-    std::fflush(state.tty);
-    tcsetattr(0, TCSANOW, &state.saved);
-    state.keys_taken = false;
+  if (terminal_state.keys_taken) {
+    std::fputs(terminal_state.leave_sequence.c_str(), terminal_state.tty);
+    std::fflush(terminal_state.tty);
+    tcsetattr(0, TCSANOW, &terminal_state.saved);
+    terminal_state.keys_taken = false;
   }
-  if (state.screen == nullptr)
+  if (terminal_state.screen == nullptr)
     return;
   // The drawing that stays must be the last screen, written since the last
   // wait.
-  if (state.draws && show_last_screen && !state.alternate_screen)
+  if (terminal_state.draws && show_last_screen &&
+      !terminal_state.alternate_screen)
     draw_display(m);
   endwin();
   // Without an alternate screen the drawing stays in the terminal: printed
   // again it would stand twice.
-  if (show_last_screen && state.alternate_screen)
+  if (show_last_screen && terminal_state.alternate_screen)
     print_last_screen(m);
   else if (show_last_screen)
     leave_last_screen_standing(m);
   release_stderr();
-  delscreen(state.screen);
-  state.screen = nullptr;
+  delscreen(terminal_state.screen);
+  terminal_state.screen = nullptr;
 }
 
 void give_back_in_emergency() {
   flush_host_output();
-  if (state.saved_valid)
-    tcsetattr(state.tty_fd, TCSANOW, &state.saved);
-  int fd = state.draws ? 1 : state.tty ? fileno(state.tty) : -1;
-  if (fd >= 0 &&
-      write(fd, state.leave_sequence.data(), state.leave_sequence.size()) < 0)
+  if (terminal_state.saved_valid)
+    tcsetattr(terminal_state.tty_fd, TCSANOW, &terminal_state.saved);
+  int fd = terminal_state.draws ? 1
+           : terminal_state.tty ? fileno(terminal_state.tty)
+                                : -1;
+  if (fd >= 0 && write(fd, terminal_state.leave_sequence.data(),
+                       terminal_state.leave_sequence.size()) < 0)
     fd = -1;
   release_stderr();
 }

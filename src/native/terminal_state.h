@@ -48,7 +48,7 @@ struct TerminalState {
   bool alternate_screen = true; // the terminal keeps the shell's text apart
 };
 
-extern TerminalState state;
+extern TerminalState terminal_state;
 
 void draw_display(const sim::Machine &m);
 void print_last_screen(const sim::Machine &m);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr i32 configuration_input = 1;
-
 CommandLine command_line;
 
 // DOS 1.x cannot even take an exit code; DOS 2.0x gets one line through DOS

@@ -70,15 +70,6 @@ Text right_part(Text s, i32 n) {
   return s;
 }
 
-Text middle_part(Text s, i32 p, i32 n) {
-  if (n < 0 || p < 1)
-    fail();
-  if (p > s.length || n == 0)
-    return Text{s.bytes, 0};
-  Text rest{s.bytes + (p - 1), static_cast<u16>(s.length - (p - 1))};
-  return left_part(rest, n);
-}
-
 Text join(Text a, Text b) {
   if (a.length + b.length > text_limit)
     fail();
@@ -107,14 +98,6 @@ Text blanks(i32 n) {
   __builtin_memset(p, ' ', static_cast<u16>(n));
   t.length = static_cast<u16>(n);
   return t;
-}
-
-Text character_of_code(i32 n) {
-  if (n < 0 || n > 255)
-    fail();
-  u8 *p = take_bytes(1);
-  *p = static_cast<u8>(n);
-  return Text{p, 1};
 }
 
 bool equal(Text a, Text b) {

@@ -23,10 +23,8 @@ inline Text operator""_t(const char *s, std::size_t n) {
 i32 find(Text a, Text b);
 Text left_part(Text s, i32 n);
 Text right_part(Text s, i32 n);
-Text middle_part(Text s, i32 p, i32 n);
 Text join(Text a, Text b);
 Text blanks(i32 n);
-Text character_of_code(i32 n);
 bool equal(Text a, Text b);
 
 // The parts joined in order, as nested joins would give them.

@@ -48,31 +48,20 @@ TEST_F(TextTest, PartsCutAsTheirCountsSay) {
       {"right 0", right_part(s, 0), ""},
       {"right 2", right_part(s, 2), "EF"},
       {"right past end", right_part(s, 9), "ABCDEF"},
-      {"middle", middle_part(s, 2, 3), "BCD"},
-      {"middle runs out", middle_part(s, 5, 9), "EF"},
-      {"middle beyond end", middle_part(s, 7, 1), ""},
-      {"middle of none", middle_part(s, 1, 0), ""},
       {"blanks", blanks(3), "   "},
       {"no blanks", blanks(0), ""},
       {"join", join(s, text("GH")), "ABCDEFGH"},
       {"join empty", join(text(""), s), "ABCDEF"},
-      {"code", character_of_code(0x41), "A"},
   };
   for (const Row &r : rows)
     EXPECT_EQ(str(r.got), r.want) << r.name;
-  EXPECT_EQ(str(character_of_code(255)), "\xFF");
 }
 
-TEST_F(TextTest, NegativeCountsAndBadCodesFail) {
+TEST_F(TextTest, NegativeCountsFail) {
   Text s = text("ABC");
   EXPECT_TRUE(raises_failure([&] { left_part(s, -1); }));
   EXPECT_TRUE(raises_failure([&] { right_part(s, -1); }));
-  EXPECT_TRUE(raises_failure([&] { middle_part(s, 1, -1); }));
-  EXPECT_TRUE(raises_failure([&] { middle_part(s, 0, 1); }));
   EXPECT_TRUE(raises_failure([&] { blanks(-1); }));
-  EXPECT_TRUE(raises_failure([&] { character_of_code(256); }));
-  EXPECT_TRUE(raises_failure([&] { character_of_code(-1); }));
-  EXPECT_FALSE(raises_failure([&] { middle_part(s, 9, 1); }));
 }
 
 TEST_F(TextTest, EqualIsAnExactByteComparison) {

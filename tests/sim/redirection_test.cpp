@@ -23,7 +23,7 @@ TEST(Redirection, TakesOutWhatTheShellTakesOut) {
       {"X >", "X ", "", "", false},
   };
   for (const Row &r : rows) {
-    sim::CommandLine c = sim::split_redirections(r.line);
+    sim::RedirectedCommand c = sim::split_redirections(r.line);
     EXPECT_EQ(c.command, r.command) << r.line;
     EXPECT_EQ(c.output, r.output) << r.line;
     EXPECT_EQ(c.input, r.input) << r.line;

@@ -18,9 +18,9 @@ TEST(HostMachine, CommandTailAsDosHandsItOver) {
 
 TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(terminal::environment_block_of(V{"PATH=/bin"}),
+  EXPECT_EQ(terminal::program_environment(V{"PATH=/bin"}),
             (V{"PATH=/bin", "COMSPEC=Z:\\COMMAND.COM"}));
-  EXPECT_EQ(terminal::environment_block_of(V{"COMSPEC=C:\\DOS\\COMMAND.COM"}),
+  EXPECT_EQ(terminal::program_environment(V{"COMSPEC=C:\\DOS\\COMMAND.COM"}),
             (V{"COMSPEC=C:\\DOS\\COMMAND.COM"}));
 }
 

@@ -31,7 +31,8 @@ void write_inherited_output(Machine &m, const std::string &bytes) {
     s.bytes.insert(s.bytes.end(), bytes.begin(), bytes.end());
 }
 
-void deliver(Machine &m, const CommandLine &out, const std::string &bytes) {
+void deliver(Machine &m, const RedirectedCommand &out,
+             const std::string &bytes) {
   DosPath p;
   if (!out.redirected) {
     write_inherited_output(m, bytes);
@@ -100,7 +101,7 @@ void run_interpreter(Machine &m, const std::vector<u8> &tail) {
   if (upper(line.substr(0, 2)) != "/C")
     return;
   line = line.substr(2);
-  CommandLine out = split_redirections(line);
+  RedirectedCommand out = split_redirections(line);
   line = trimmed(out.command);
   std::size_t end = line.find_first_of(" \t/=");
   if (upper(line.substr(0, end)) != "COPY")

@@ -21,8 +21,8 @@ std::string name_at(const std::string &line, std::size_t *at) {
 
 } // namespace
 
-CommandLine split_redirections(const std::string &line) {
-  CommandLine c;
+RedirectedCommand split_redirections(const std::string &line) {
+  RedirectedCommand c;
   bool quoted = false, piped = false;
   for (std::size_t i = 0; i < line.size();) {
     char ch = line[i];

@@ -9,12 +9,12 @@
 
 namespace sim {
 
-struct CommandLine {
+struct RedirectedCommand {
   std::string command;       // the line less its redirections, up to any "|"
   std::string output, input; // the names; empty where there is none
   bool redirected = false, append = false; // standard output: to output
 };
 
-CommandLine split_redirections(const std::string &line);
+RedirectedCommand split_redirections(const std::string &line);
 
 } // namespace sim
