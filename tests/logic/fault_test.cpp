@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/sim/shell/interpreter.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ struct Fixture {
         {'B', dir.path / "b"}, {'C', dir.path / "c"}, {'D', dir.path / "d"}};
     m.tail = " B: D:\\FILES";
     m.keys = {0x1C0D, 0x1C0D};
-    m.interpreter = test::copy_stand_in(dir.path);
   }
   std::vector<std::string> copied() const {
     std::vector<std::string> names;
@@ -200,11 +200,10 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
        disk1},
       {"memory taken back holds only the texts in use",
        [](Fixture &f) {
-         f.m.interpreter = [copy = f.m.interpreter](const std::string &path,
-                                                    const std::vector<u8> &tail,
-                                                    sim::Machine &pc) {
+         f.m.interpreter = [](const std::string &path,
+                              const std::vector<u8> &tail, sim::Machine &pc) {
            pc.free_paragraphs = 0; // a resident program took all the rest
-           return copy(path, tail, pc);
+           return sim::start_program(pc, path, tail);
          };
        },
        1, usage_after({prompt1, quits, copying_a}), first},

@@ -17,24 +17,7 @@ sim::Machine machine_on(const TempDir &dir, const std::string &tail) {
   fs::create_directories(dir.path / "b");
   fs::create_directories(dir.path / "d/FILES");
   m.tail = tail;
-  m.interpreter = copy_stand_in(dir.path);
   return m;
-}
-
-std::function<u16(const std::string &, const std::vector<u8> &, sim::Machine &)>
-copy_stand_in(const std::filesystem::path &root) {
-  namespace fs = std::filesystem;
-  return [root](const std::string &, const std::vector<u8> &t, sim::Machine &) {
-    std::istringstream words(std::string(t.begin() + 4, t.end() - 1));
-    std::string copy, source, destination;
-    words >> copy >> source >> destination;
-    fs::path from = root / "b" / source.substr(source.size() < 2 ? 0 : 2);
-    if (copy == "Copy" && source.rfind("B:", 0) == 0 && source.size() > 2 &&
-        destination == "D:\\FILES" && fs::is_regular_file(from))
-      fs::copy_file(from, root / "d/FILES" / from.filename(),
-                    fs::copy_options::overwrite_existing);
-    return u16{0};
-  };
 }
 
 void run(sim::Machine &m) {

@@ -17,15 +17,9 @@
 
 namespace test {
 
-// An interpreter stand-in for COPY as far as the host tests need it: "Copy
-// B:name D:\FILES" copies root's b/name into d/FILES when it is there; any
-// other command does nothing.
-std::function<u16(const std::string &, const std::vector<u8> &, sim::Machine &)>
-copy_stand_in(const std::filesystem::path &root);
-
 // A DOSBox-like machine with C: on dir and the command tail given. The
 // diskette B: is dir's folder b/ and the destination D: its folder d/, which
-// holds the directory FILES; the interpreter is copy_stand_in(dir).
+// holds the directory FILES; COPY is the machine's own interpreter's.
 sim::Machine machine_on(const TempDir &dir, const std::string &tail = "");
 
 // Runs the program on m; a test fails when the program misused the machine.
