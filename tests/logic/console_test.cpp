@@ -15,9 +15,7 @@ struct ConsoleTest : ::testing::Test {
   test::TempDir dir;
   sim::Machine m = test::machine_on(dir);
   sim::Attached attached{m};
-  void SetUp() override {
-    start_string_space();
-  }
+  void SetUp() override { start_string_space(); }
   void start(u8 mode = 3) {
     m.display.mode = mode;
     m.display.columns = mode <= 1 ? 40 : 80;
@@ -230,6 +228,21 @@ TEST_F(ConsoleTest, TheEndOfTheRunGivesTheCursorBack) {
     EXPECT_EQ(m.display.cursor_type, r.end_type);
     EXPECT_EQ(cursor(), std::make_pair(2, 1));
   }
+}
+
+// Found by fuzz_console. The output position past the right edge is column
+// C + 1, and 1Dh moves one column left from there, to column C: the X
+// belongs in column 80, over the last A (it once stepped back to column C
+// and then one further).
+TEST(ConsoleEdges, ALeftPastTheRightEdgeIsOneColumn) {
+  test::TempDir dir;
+  sim::Machine m = test::machine_on(dir);
+  start_string_space();
+  sim::Attached attached(m);
+  start_console();
+  clear_screen();
+  write_line(test::text(std::string(80, 'A') + "\x1DX"));
+  EXPECT_EQ(test::row(m, 1), std::string(79, 'A') + "X");
 }
 
 } // namespace

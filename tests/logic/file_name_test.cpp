@@ -112,4 +112,24 @@ TEST_F(FileNameTest, TheNineDeviceNamesAreKnown) {
     EXPECT_FALSE(unreadable_device_name(text(d))) << d;
 }
 
+// Found by fuzz_file_name. Only the finished full path must keep to 129
+// characters; a name whose ".." components take back what it built before
+// them names the file at the end (it was once refused when the path built
+// so far passed 260 characters).
+TEST(FileNameRuns, OnlyTheFinishedPathMustFit) {
+  test::TempDir dir;
+  std::string deep;
+  for (int i = 0; i < 30; ++i)
+    deep += "ABCDEFGH\\";
+  for (int i = 0; i < 30; ++i)
+    deep += "..\\";
+  dir.write("QUILDO.CFG", deep + "DISK1.LST\r\n");
+  dir.write("DISK1.LST", "header\r\n");
+  sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+  m.keys = {0x1C0D};
+  test::run(m);
+  EXPECT_EQ(m.exit_code, 0);
+  EXPECT_EQ(test::screen_lines(m)[0].substr(0, 7), "Insert ");
+}
+
 } // namespace

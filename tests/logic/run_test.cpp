@@ -177,4 +177,28 @@ TEST_F(RunTest, LowStackEndsWithItsDiagnostic) {
   EXPECT_EQ(lines[2], "Hit any key to return to system");
 }
 
+// Found by fuzz_whole_run, whose own check was wrong: after an interpreter
+// that left the cursor mid-row, a line that fits the rest of the row starts
+// there, the usage text's first line too.
+TEST(RunUsage, TheUsageTextMayStartWhereTheInterpreterLeftTheCursor) {
+  test::TempDir dir;
+  dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+  dir.write("DISK1.LST", "header\r\nA.TXT\r\nA<B\r\n");
+  dir.write("b/A.TXT", "A");
+  dir.write("d/FILES/A.TXT", "A");
+  sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+  m.keys = {0x1C0D};
+  m.interpreter = [](const std::string &, const std::vector<u8> &,
+                     sim::Machine &pc) {
+    pc.display.cursor_row[0] = 3;
+    pc.display.cursor_column[0] = 20;
+    return u16{0};
+  };
+  test::run(m);
+  EXPECT_EQ(m.exit_code, 1);
+  EXPECT_EQ(test::row(m, 4).substr(0, 33),
+            std::string(20, ' ') + "Syntax Error.");
+  EXPECT_EQ(test::screen_lines(m)[4], "Proper syntax should be:");
+}
+
 } // namespace
