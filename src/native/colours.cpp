@@ -1,6 +1,6 @@
 #include "native/colours.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -28,4 +28,4 @@ CellLook look_of(u8 attribute, int colours) {
   return look;
 }
 
-} // namespace terminal
+} // namespace native

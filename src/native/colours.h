@@ -5,7 +5,7 @@
 
 #include "platform/pc.h"
 
-namespace terminal {
+namespace native {
 
 struct CellLook {
   short foreground, background; // curses colour numbers; -1 with none
@@ -15,4 +15,4 @@ struct CellLook {
 // colours: what the terminal offers (COLORS), 0 for a terminal without.
 CellLook look_of(u8 attribute, int colours);
 
-} // namespace terminal
+} // namespace native

@@ -6,7 +6,7 @@
 #include "platform/sim/dos/drive_files.h"
 #include "platform/sim/drives/image_drive.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -79,4 +79,4 @@ void mount_images(ImageSets sets, sim::Machine &m,
   };
 }
 
-} // namespace terminal
+} // namespace native

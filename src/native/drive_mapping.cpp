@@ -4,7 +4,7 @@
 
 #include "platform/sim/rules/dos_rules.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::string drive_problem(const std::string &tail, const DriveMapping &map) {
   return "";
 }
 
-} // namespace terminal
+} // namespace native

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace terminal {
+namespace native {
 
 struct DriveMapping {
   std::map<char, std::filesystem::path> drives; // 'C' -> its host folder
@@ -35,4 +35,4 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
 // both can.
 std::string drive_problem(const std::string &tail, const DriveMapping &map);
 
-} // namespace terminal
+} // namespace native

@@ -6,7 +6,7 @@
 #include "catalogue/line_input.h"
 #include "platform/sim/rules/dos_errors.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::string failure_cause(const sim::RunRecord &m) {
   return why(*m.run_failure);
 }
 
-} // namespace terminal
+} // namespace native

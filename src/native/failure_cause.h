@@ -7,7 +7,7 @@
 
 #include "platform/sim/machine.h"
 
-namespace terminal {
+namespace native {
 
 // For a run that ended with exit code 1: where it failed and why, such as
 // "C:\QUILDO.CFG line 1: NUL is a device, not a disk list file".
@@ -17,4 +17,4 @@ std::string failure_cause(const sim::RunRecord &m);
 // printable ASCII shown as \xNN.
 std::string quoted(const std::string &bytes);
 
-} // namespace terminal
+} // namespace native

@@ -1,6 +1,6 @@
 #include "native/glyphs.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -80,4 +80,4 @@ int utf8_of(char32_t g, char *out) {
   return 4;
 }
 
-} // namespace terminal
+} // namespace native

@@ -4,7 +4,7 @@
 
 #include "platform/pc.h"
 
-namespace terminal {
+namespace native {
 
 // The glyph the PC shows for byte c; 00h and FFh show as blanks.
 char32_t glyph_of(u8 c);
@@ -14,4 +14,4 @@ bool pc_byte_of(char32_t g, u8 *c);
 // g in UTF-8 into out (4 bytes room); the byte count.
 int utf8_of(char32_t g, char *out);
 
-} // namespace terminal
+} // namespace native

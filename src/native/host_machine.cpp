@@ -1,6 +1,6 @@
 #include "native/host_machine.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -34,4 +34,4 @@ Geometry geometry_for(int terminal_columns, int terminal_rows) {
   return g;
 }
 
-} // namespace terminal
+} // namespace native

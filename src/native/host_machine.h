@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 
-namespace terminal {
+namespace native {
 
 // The arguments after the program's name as DOS hands them over: each after
 // one blank, at most 126 characters.
@@ -28,4 +28,4 @@ struct Geometry {
 };
 Geometry geometry_for(int terminal_columns, int terminal_rows);
 
-} // namespace terminal
+} // namespace native

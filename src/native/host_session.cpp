@@ -21,7 +21,7 @@
 
 extern char **environ;
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -141,4 +141,4 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
   return m.exit_code.value_or(255);
 }
 
-} // namespace terminal
+} // namespace native

@@ -3,7 +3,7 @@
 // and exit status.
 #pragma once
 
-namespace terminal {
+namespace native {
 
 // Runs entry (the program's, or a stand-in of a test) and gives the exit
 // status the process should end with. A signal that asked the run to end
@@ -12,4 +12,4 @@ namespace terminal {
 // standard error that sums it.
 int run_on_host(int argc, char **argv, void (*entry)(), bool quiet = false);
 
-} // namespace terminal
+} // namespace native

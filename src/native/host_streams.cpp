@@ -6,7 +6,7 @@
 
 #include "native/signals.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -60,4 +60,4 @@ void flush_host_output() {
   write_all(held, n);
 }
 
-} // namespace terminal
+} // namespace native

@@ -4,7 +4,7 @@
 
 #include "platform/pc.h"
 
-namespace terminal {
+namespace native {
 
 // Reads up to n bytes from standard input: the count, 0 at its end, or when
 // a signal asked the run to end (the caller looks).
@@ -18,4 +18,4 @@ void write_host_output(const u8 *p, u16 n);
 // every ending. Async-signal-safe.
 void flush_host_output();
 
-} // namespace terminal
+} // namespace native

@@ -24,7 +24,7 @@
 #include "native/drive_mapping.h"
 #include "platform/sim/machine.h"
 
-namespace terminal {
+namespace native {
 
 struct DiskImage {
   std::filesystem::path file;
@@ -88,4 +88,4 @@ std::vector<std::string> disk_labels_of(const std::string &configuration);
 void mount_images(ImageSets sets, sim::Machine &m,
                   std::vector<std::string> *notes);
 
-} // namespace terminal
+} // namespace native

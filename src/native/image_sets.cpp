@@ -11,7 +11,7 @@
 #include "platform/sim/drives/fat_image.h"
 #include "platform/sim/rules/dos_rules.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -203,4 +203,4 @@ std::vector<std::string> disk_labels_of(const std::string &configuration) {
   return labels;
 }
 
-} // namespace terminal
+} // namespace native

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -296,4 +296,4 @@ Decoded decode_key(std::string_view s,
   return key(n, s[1] == '[' ? csi_key(params, final) : ss3_key(params, final));
 }
 
-} // namespace terminal
+} // namespace native

@@ -14,7 +14,7 @@
 
 #include "native/key_table.h"
 
-namespace terminal {
+namespace native {
 
 struct KeySequence {
   std::string bytes;
@@ -33,4 +33,4 @@ Decoded decode_key(std::string_view bytes,
                    const std::vector<KeySequence> &terminal_keys, bool utf8,
                    bool more_may_come);
 
-} // namespace terminal
+} // namespace native

@@ -12,7 +12,7 @@
 #include "native/signals.h"
 #include "native/terminal_state.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -104,4 +104,4 @@ void read_keys(sim::Machine &m, int wait_ms) {
   }
 }
 
-} // namespace terminal
+} // namespace native

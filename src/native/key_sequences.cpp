@@ -4,7 +4,7 @@
 
 #include "native/terminfo.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::vector<KeySequence> terminal_key_sequences() {
 
 bool addresses_cursor() { return !capability("cup").empty(); }
 
-} // namespace terminal
+} // namespace native

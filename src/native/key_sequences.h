@@ -6,7 +6,7 @@
 
 #include "native/key_decoder.h"
 
-namespace terminal {
+namespace native {
 
 // The strings of the current terminfo entry (set up by curses or by
 // use_terminal_type of terminfo.h) for the keys a PC keyboard has.
@@ -15,4 +15,4 @@ std::vector<KeySequence> terminal_key_sequences();
 // The terminal places the cursor anywhere: it can show the PC's screen.
 bool addresses_cursor();
 
-} // namespace terminal
+} // namespace native

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -235,4 +235,4 @@ TerminalKey key_of_extended_name(std::string_view name) {
   return TerminalKey{};
 }
 
-} // namespace terminal
+} // namespace native

@@ -7,7 +7,7 @@
 
 #include "platform/pc.h"
 
-namespace terminal {
+namespace native {
 
 enum class Key : u8 {
   none,
@@ -49,4 +49,4 @@ TerminalKey key_of_curses_code(int code);
 // "kDC3" (Alt-Del); Key::none for other names.
 TerminalKey key_of_extended_name(std::string_view name);
 
-} // namespace terminal
+} // namespace native

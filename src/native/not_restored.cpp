@@ -4,7 +4,7 @@
 
 #include "platform/sim/dos/dos_path.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string run_summary(const sim::RunRecord &m, double seconds) {
   return line;
 }
 
-} // namespace terminal
+} // namespace native

@@ -6,7 +6,7 @@
 
 #include "platform/sim/machine.h"
 
-namespace terminal {
+namespace native {
 
 // One line per entry, naming it and what fell short, then the count when
 // with_count; nothing when every entry was restored.
@@ -18,4 +18,4 @@ void report_not_restored(const sim::RunRecord &m, std::FILE *to,
 // restored".
 std::string run_summary(const sim::RunRecord &m, double seconds);
 
-} // namespace terminal
+} // namespace native

@@ -7,7 +7,7 @@
 #define QUILDO_VERSION "unknown"
 #endif
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool answer_own_option(int argc, const char *const *argv, int *status) {
   return true;
 }
 
-} // namespace terminal
+} // namespace native

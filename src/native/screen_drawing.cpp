@@ -9,7 +9,7 @@
 #include "native/terminal_state.h"
 #include "native/terminfo.h"
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -198,4 +198,4 @@ void leave_last_screen_standing(const sim::Machine &m) {
   std::fflush(stdout);
 }
 
-} // namespace terminal
+} // namespace native

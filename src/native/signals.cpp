@@ -10,7 +10,7 @@
 extern "C" void __sanitizer_set_death_callback(void (*callback)())
     __attribute__((weak));
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -73,7 +73,7 @@ void catch_crashes(void (*restore)()) {
     __sanitizer_set_death_callback(restore);
 }
 
-} // namespace terminal
+} // namespace native
 
 // The curses library keeps its terminal descriptions to the end of the
 // process; a leak checker should not take that for the front end's leak.

@@ -2,7 +2,7 @@
 // still be given back.
 #pragma once
 
-namespace terminal {
+namespace native {
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT are noted, not acted on: the run ends
 // at its next wait, where the machine can stop it cleanly. A broken pipe on
@@ -25,4 +25,4 @@ void note_stop(int signal);
 // be async-signal-safe.
 void catch_crashes(void (*restore)());
 
-} // namespace terminal
+} // namespace native

@@ -18,7 +18,7 @@
 #include "native/terminal_state.h"
 #include "native/terminfo.h"
 
-namespace terminal {
+namespace native {
 
 TerminalState terminal_state;
 
@@ -238,4 +238,4 @@ void give_back_in_emergency() {
   release_stderr();
 }
 
-} // namespace terminal
+} // namespace native

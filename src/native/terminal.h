@@ -9,7 +9,7 @@
 
 #include "platform/sim/machine.h"
 
-namespace terminal {
+namespace native {
 
 // The terminal of standard output is of a known type that places the
 // cursor: the PC's screen can be drawn on it. Otherwise it gets plain
@@ -36,4 +36,4 @@ void finish(const sim::Machine &m, bool show_last_screen);
 // alternate screen and standard error, with async-signal-safe calls only.
 void give_back_in_emergency();
 
-} // namespace terminal
+} // namespace native

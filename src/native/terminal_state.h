@@ -12,7 +12,7 @@
 #include "native/key_decoder.h"
 #include "platform/sim/machine.h"
 
-namespace terminal {
+namespace native {
 
 struct TerminalState {
   SCREEN *screen = nullptr;
@@ -55,4 +55,4 @@ void print_last_screen(const sim::Machine &m);
 void leave_last_screen_standing(const sim::Machine &m);
 void read_keys(sim::Machine &m, int wait_ms);
 
-} // namespace terminal
+} // namespace native

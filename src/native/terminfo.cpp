@@ -3,7 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace terminal {
+namespace native {
 
 namespace {
 
@@ -51,4 +51,4 @@ void drop_terminal_type() {
 
 bool terminal_type_known() { return cur_term != nullptr; }
 
-} // namespace terminal
+} // namespace native

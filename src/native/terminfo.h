@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace terminal {
+namespace native {
 
 // The string of capability name, with value (and second) as its parameters
 // when given,
@@ -19,4 +19,4 @@ void drop_terminal_type();
 // A terminfo entry is current.
 bool terminal_type_known();
 
-} // namespace terminal
+} // namespace native

@@ -54,10 +54,10 @@ u8 cell_byte(const Dump &d, unsigned row, unsigned column, unsigned which) {
 std::string glyph_text(u8 c) {
   char32_t g = c == 0x00   ? U'\u2400'
                : c == 0xFF ? U'\u00A0'
-                           : terminal::glyph_of(c);
+                           : native::glyph_of(c);
   char bytes[4];
   return std::string(bytes,
-                     static_cast<std::size_t>(terminal::utf8_of(g, bytes)));
+                     static_cast<std::size_t>(native::utf8_of(g, bytes)));
 }
 
 std::string hex(unsigned v, int digits) {

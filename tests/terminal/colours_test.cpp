@@ -29,7 +29,7 @@ TEST(Colours, AttributesOnEachKindOfTerminal) {
       {0x70, 0, -1, -1, false, false, true}, // no colours: reverse
   };
   for (const Row &r : rows) {
-    terminal::CellLook l = terminal::look_of(r.attribute, r.colours);
+    native::CellLook l = native::look_of(r.attribute, r.colours);
     SCOPED_TRACE(testing::Message() << std::hex << int{r.attribute} << " on "
                                     << std::dec << r.colours);
     EXPECT_EQ(l.foreground, r.foreground);

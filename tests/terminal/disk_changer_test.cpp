@@ -31,10 +31,10 @@ struct Changer : ::testing::Test {
     m.drives['D'] = dir.path / "d";
   }
   void mount(const std::vector<std::string> &order) {
-    terminal::ImageSets sets;
+    native::ImageSets sets;
     for (const std::string &name : order)
       sets['B'].push_back({dir.path / name, ""});
-    terminal::mount_images(std::move(sets), m, &notes);
+    native::mount_images(std::move(sets), m, &notes);
   }
 };
 

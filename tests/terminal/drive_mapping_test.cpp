@@ -30,7 +30,7 @@ struct Folders {
 
 TEST(DriveMapping, DrivesFromTheEnvironment) {
   Folders f;
-  terminal::DriveMapping map = terminal::map_drives(
+  native::DriveMapping map = native::map_drives(
       {"HOME=/root", "QUILDO_DRIVE_b=" + (f.root / "b").string(),
        f.var('D', "missing"), f.var('E', "plain-file"), "QUILDO_DRIVE_F=",
        "QUILDO_DRIVE_=x", "QUILDO_DRIVE_GH=" + f.root.string(),
@@ -70,7 +70,7 @@ TEST(DriveMapping, CStartsWhereTheShellIs) {
     std::vector<std::string> env;
     if (r.c_named)
       env.push_back(f.var('C', "c"));
-    terminal::DriveMapping map = terminal::map_drives(env, f.root / r.cwd);
+    native::DriveMapping map = native::map_drives(env, f.root / r.cwd);
     EXPECT_EQ(map.c_directory, r.want) << r.cwd;
     EXPECT_EQ(map.warnings.size(), r.warns ? 1u : 0u) << r.cwd;
     if (r.warns && !map.warnings.empty()) {
@@ -82,7 +82,7 @@ TEST(DriveMapping, CStartsWhereTheShellIs) {
 
 TEST(DriveMapping, CommandLinesWhoseDrivesCannotBeUsed) {
   Folders f;
-  terminal::DriveMapping map = terminal::map_drives(
+  native::DriveMapping map = native::map_drives(
       {f.var('B', "b"), f.var('E', "plain-file"), f.var('G', "missing")},
       f.root / "c");
   struct Row {
@@ -108,13 +108,13 @@ TEST(DriveMapping, CommandLinesWhoseDrivesCannotBeUsed) {
       {" B: g:", "drive G: cannot be used: QUILDO_DRIVE_G="},
   };
   for (const Row &r : rows) {
-    std::string got = terminal::drive_problem(r.tail, map);
+    std::string got = native::drive_problem(r.tail, map);
     EXPECT_EQ(got.substr(0, std::string(r.want).size()), r.want) << r.tail;
     EXPECT_EQ(got.empty(), std::string(r.want).empty()) << r.tail;
   }
-  terminal::DriveMapping no_c =
-      terminal::map_drives({f.var('C', "missing"), f.var('B', "b")}, "/");
-  EXPECT_EQ(terminal::drive_problem(" B: B:\\X", no_c),
+  native::DriveMapping no_c =
+      native::map_drives({f.var('C', "missing"), f.var('B', "b")}, "/");
+  EXPECT_EQ(native::drive_problem(" B: B:\\X", no_c),
             "drive C: cannot be used: QUILDO_DRIVE_C=" +
                 (f.root / "missing").string() + " names no folder");
 }

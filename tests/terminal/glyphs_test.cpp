@@ -10,7 +10,7 @@
 
 #include "native/glyphs.h"
 
-using terminal::glyph_of;
+using native::glyph_of;
 
 namespace {
 
@@ -62,11 +62,11 @@ TEST(Glyphs, EveryByteTakesOneColumnAndOnlyBlanksLookAlike) {
 TEST(Glyphs, TypedCharactersComeBackAsTheirBytes) {
   for (unsigned c = 1; c < 0xFF; ++c) {
     u8 back = 0;
-    ASSERT_TRUE(terminal::pc_byte_of(glyph_of(static_cast<u8>(c)), &back));
+    ASSERT_TRUE(native::pc_byte_of(glyph_of(static_cast<u8>(c)), &back));
     EXPECT_EQ(back, c);
   }
   u8 none = 0;
-  EXPECT_FALSE(terminal::pc_byte_of(U'€', &none));
+  EXPECT_FALSE(native::pc_byte_of(U'€', &none));
 }
 
 TEST(Glyphs, Utf8) {
@@ -82,7 +82,7 @@ TEST(Glyphs, Utf8) {
   };
   for (const Row &r : rows) {
     char out[4];
-    int n = terminal::utf8_of(r.glyph, out);
+    int n = native::utf8_of(r.glyph, out);
     EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), r.bytes);
   }
 }

@@ -6,21 +6,21 @@
 
 TEST(HostMachine, CommandTailAsDosHandsItOver) {
   const char *none[] = {"quildo"};
-  EXPECT_EQ(terminal::command_tail_of(1, none), "");
+  EXPECT_EQ(native::command_tail_of(1, none), "");
   const char *two[] = {"quildo", "B:", "D:\\FILES"};
-  EXPECT_EQ(terminal::command_tail_of(3, two), " B: D:\\FILES");
+  EXPECT_EQ(native::command_tail_of(3, two), " B: D:\\FILES");
   std::string long_argument(200, 'X');
   const char *cut[] = {"quildo", long_argument.c_str()};
   std::string blank_and_125(126, 'X');
   blank_and_125[0] = ' ';
-  EXPECT_EQ(terminal::command_tail_of(2, cut), blank_and_125);
+  EXPECT_EQ(native::command_tail_of(2, cut), blank_and_125);
 }
 
 TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(terminal::program_environment(V{"PATH=/bin"}),
+  EXPECT_EQ(native::program_environment(V{"PATH=/bin"}),
             (V{"PATH=/bin", "COMSPEC=Z:\\COMMAND.COM"}));
-  EXPECT_EQ(terminal::program_environment(V{"COMSPEC=C:\\DOS\\COMMAND.COM"}),
+  EXPECT_EQ(native::program_environment(V{"COMSPEC=C:\\DOS\\COMMAND.COM"}),
             (V{"COMSPEC=C:\\DOS\\COMMAND.COM"}));
 }
 
@@ -36,7 +36,7 @@ TEST(HostMachine, LargestPcScreenThatFits) {
       {100, 49, 80, 43}, {80, 50, 80, 50}, {200, 100, 80, 50},
   };
   for (const Row &r : rows) {
-    terminal::Geometry g = terminal::geometry_for(r.columns, r.rows);
+    native::Geometry g = native::geometry_for(r.columns, r.rows);
     EXPECT_EQ(g.columns, r.want_columns) << r.columns << "x" << r.rows;
     if (g.columns) {
       EXPECT_EQ(g.rows, r.want_rows) << r.columns << "x" << r.rows;

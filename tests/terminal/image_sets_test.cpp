@@ -12,14 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-terminal::DiskImage image(const char *file, const char *volume_label) {
+native::DiskImage image(const char *file, const char *volume_label) {
   return {file, volume_label};
 }
 
 // The images each prompt of a run gets: by file name, then by volume
 // label, then the next of those that no line of the catalogue names.
 TEST(DiskPrompt, ImageForEachPrompt) {
-  const std::vector<terminal::DiskImage> set = {
+  const std::vector<native::DiskImage> set = {
       image("/i/first.img", "BACKUP 1"), image("/i/DISK2.IMA", ""),
       image("/i/third.dsk", "DISK1"), image("/i/x.y.img", ""),
       image("/i/zz.img", "DISK2")};
@@ -66,11 +66,11 @@ TEST(DiskPrompt, ImageForEachPrompt) {
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.case_);
-    terminal::ImageChoice c{set, {}, 0};
-    terminal::name_images(c, r.catalogue);
+    native::ImageChoice c{set, {}, 0};
+    native::name_images(c, r.catalogue);
     for (std::size_t i = 0; i < r.prompts.size(); ++i) {
       bool named = !r.named[i];
-      EXPECT_EQ(terminal::image_for_prompt(c, r.prompts[i], &named),
+      EXPECT_EQ(native::image_for_prompt(c, r.prompts[i], &named),
                 r.images[i])
           << r.prompts[i];
       EXPECT_EQ(named, r.named[i]) << r.prompts[i];
@@ -92,7 +92,7 @@ TEST(DiskPrompt, LabelsOfTheCatalogue) {
       {"NODOT\r\n\r\nC.X.Y\r\n", {"C"}}, // to the first dot
   };
   for (const Row &r : rows)
-    EXPECT_EQ(terminal::disk_labels_of(r.configuration), r.labels);
+    EXPECT_EQ(native::disk_labels_of(r.configuration), r.labels);
 }
 
 struct Files : ::testing::Test {
@@ -150,7 +150,7 @@ TEST_F(Files, WhatTheVariablesName) {
     std::map<char, std::vector<fs::path>> files;
     std::vector<std::string> notes;
     EXPECT_EQ(
-        terminal::image_files_of(r.environment, drive_files, &files, &notes),
+        native::image_files_of(r.environment, drive_files, &files, &notes),
         r.fault);
     // A file of a folder that is no image is passed over with a note; a
     // file named in a list is checked later, strictly.
@@ -174,9 +174,9 @@ TEST_F(Files, WhatTheVariablesName) {
 }
 
 TEST_F(Files, AnInvalidImageIsNamedWithItsFault) {
-  terminal::ImageSets sets;
+  native::ImageSets sets;
   EXPECT_EQ(
-      terminal::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
+      native::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
       at("set/README.TXT") + ": truncated: 23 bytes, less than a boot sector");
 }
 

@@ -79,27 +79,27 @@ struct Read {
 
 // The first key of bytes, a 'z' typed right behind it.
 Read read_first(const std::string &bytes,
-                const std::vector<terminal::KeySequence> &keys) {
+                const std::vector<native::KeySequence> &keys) {
   std::string sent = bytes + "z";
-  terminal::Decoded d = terminal::decode_key(sent, keys, true, true);
-  terminal::TerminalKey k = d.key;
+  native::Decoded d = native::decode_key(sent, keys, true, true);
+  native::TerminalKey k = d.key;
   u8 byte = 0;
   // The front end types a character of the PC set as its byte alone.
-  if (k.key == terminal::Key::character && k.character >= 0x80) {
-    bool known = terminal::pc_byte_of(k.character, &byte);
+  if (k.key == native::Key::character && k.character >= 0x80) {
+    bool known = native::pc_byte_of(k.character, &byte);
     return Read{d.used, static_cast<u16>(known ? byte : 0)};
   }
-  u16 bios = terminal::bios_key_of(k);
+  u16 bios = native::bios_key_of(k);
   return Read{d.used, bios};
 }
 
 void expect_row(const char *type, const Row &r,
-                const std::vector<terminal::KeySequence> &keys) {
+                const std::vector<native::KeySequence> &keys) {
   Read got = read_first(r.bytes, keys);
   EXPECT_EQ(got.used, r.bytes.size()) << type << ": " << r.what;
   EXPECT_EQ(got.bios, r.bios) << type << ": " << r.what;
   std::string after = r.bytes.substr(got.used) + "z";
-  EXPECT_EQ(terminal::decode_key(after, keys, true, true).key.character, U'z')
+  EXPECT_EQ(native::decode_key(after, keys, true, true).key.character, U'z')
       << type << ": " << r.what << " leaves bytes behind";
 }
 
@@ -107,9 +107,9 @@ void expect_row(const char *type, const Row &r,
 
 TEST(KeyDecoder, EveryPressIsOneKeyOrNoneUnderEachTerminalType) {
   for (const char *type : terminal_types) {
-    ASSERT_TRUE(terminal::use_terminal_type(type, 2)) << type;
-    std::vector<terminal::KeySequence> keys =
-        terminal::terminal_key_sequences();
+    ASSERT_TRUE(native::use_terminal_type(type, 2)) << type;
+    std::vector<native::KeySequence> keys =
+        native::terminal_key_sequences();
     EXPECT_FALSE(keys.empty()) << type;
     for (const Row &r : common_rows)
       expect_row(type, r, keys);
@@ -117,14 +117,14 @@ TEST(KeyDecoder, EveryPressIsOneKeyOrNoneUnderEachTerminalType) {
       if (std::string(t.type) == type)
         expect_row(type, t.row, keys);
     // The terminal's own key strings, each read whole as its one key.
-    for (const terminal::KeySequence &k : keys) {
+    for (const native::KeySequence &k : keys) {
       std::string sent = k.bytes + "z";
-      EXPECT_EQ(terminal::decode_key(sent, keys, true, true).used,
+      EXPECT_EQ(native::decode_key(sent, keys, true, true).used,
                 k.bytes.size())
           << type << ": a key string of " << k.bytes.size() << " bytes";
     }
   }
-  terminal::drop_terminal_type();
+  native::drop_terminal_type();
 }
 
 TEST(KeyDecoder, UnfinishedBytesWaitThenResolve) {
@@ -144,12 +144,12 @@ TEST(KeyDecoder, UnfinishedBytesWaitThenResolve) {
       {"half a UTF-8 character is dropped", "\xc3", 0, 1, 0},
       {"a control byte ends a sequence", "\x1b[1\x03", 3, 3, 0},
   };
-  std::vector<terminal::KeySequence> none;
+  std::vector<native::KeySequence> none;
   for (const Case &c : cases) {
-    terminal::Decoded waiting = terminal::decode_key(c.bytes, none, true, true);
+    native::Decoded waiting = native::decode_key(c.bytes, none, true, true);
     EXPECT_EQ(waiting.used, c.used_waiting) << c.what;
-    terminal::Decoded end = terminal::decode_key(c.bytes, none, true, false);
+    native::Decoded end = native::decode_key(c.bytes, none, true, false);
     EXPECT_EQ(end.used, c.used_at_end) << c.what;
-    EXPECT_EQ(terminal::bios_key_of(end.key), c.bios_at_end) << c.what;
+    EXPECT_EQ(native::bios_key_of(end.key), c.bios_at_end) << c.what;
   }
 }

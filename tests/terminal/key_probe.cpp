@@ -57,5 +57,5 @@ void probe() {
 } // namespace
 
 int main(int argc, char **argv) {
-  return terminal::run_on_host(argc, argv, probe);
+  return native::run_on_host(argc, argv, probe);
 }

@@ -4,11 +4,11 @@
 
 #include "native/key_table.h"
 
-using terminal::alt;
-using terminal::ctrl;
-using terminal::Key;
-using terminal::shift;
-using terminal::TerminalKey;
+using native::alt;
+using native::ctrl;
+using native::Key;
+using native::shift;
+using native::TerminalKey;
 
 namespace {
 
@@ -95,8 +95,8 @@ TEST(KeyTable, BiosKeys) {
       {"no key", TerminalKey{}, 0},
   };
   for (const Row &r : rows)
-    EXPECT_EQ(terminal::bios_key_of(r.key), r.bios)
-        << r.name << ": got " << std::hex << terminal::bios_key_of(r.key);
+    EXPECT_EQ(native::bios_key_of(r.key), r.bios)
+        << r.name << ": got " << std::hex << native::bios_key_of(r.key);
 }
 
 TEST(KeyTable, CursesCodes) {
@@ -122,7 +122,7 @@ TEST(KeyTable, CursesCodes) {
       {KEY_MOUSE, Key::none, 0, 0},
   };
   for (const Row &r : rows) {
-    TerminalKey k = terminal::key_of_curses_code(r.code);
+    TerminalKey k = native::key_of_curses_code(r.code);
     EXPECT_EQ(k.key, r.key) << r.code;
     EXPECT_EQ(k.number, r.number) << r.code;
     EXPECT_EQ(k.modifiers, r.modifiers) << r.code;
@@ -146,7 +146,7 @@ TEST(KeyTable, ExtendedKeyNames) {
       {"kxIN", Key::none, 0},
   };
   for (const Row &r : rows) {
-    TerminalKey k = terminal::key_of_extended_name(r.name);
+    TerminalKey k = native::key_of_extended_name(r.name);
     EXPECT_EQ(k.key, r.key) << r.name;
     EXPECT_EQ(k.modifiers, r.modifiers) << r.name;
   }

@@ -112,7 +112,7 @@ std::map<std::string, std::string> files_in(const fs::path &dir) {
 
 std::vector<std::string> report_of(const sim::Machine &m) {
   std::FILE *f = std::tmpfile();
-  terminal::report_not_restored(m, f, true);
+  native::report_not_restored(m, f, true);
   std::rewind(f);
   std::vector<std::string> lines;
   char line[400];
