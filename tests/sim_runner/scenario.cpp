@@ -4,11 +4,11 @@
 #include <set>
 #include <sstream>
 
-#include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/drives/folder_drive.h"
+#include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/shell/redirection.h"
-#include "support/fill_pattern.h"
 #include "support/drive_tree.h"
+#include "support/fill_pattern.h"
 #include "testcmd.h"
 
 namespace scenario {
@@ -19,9 +19,19 @@ namespace {
 
 using sim::upper;
 
-const std::set<std::string> known_keys = {
-    "tail", "stdout", "stdin",        "fill",          "columns",
-    "env",  "keys",   "comspec_root", "tail_end_blank"};
+// The keys a scenario may give, as tests/scenarios/keys.txt lists them.
+const std::set<std::string> &known_keys() {
+  static const std::set<std::string> keys = [] {
+    std::set<std::string> k;
+    std::ifstream in(fs::path(__FILE__).parent_path().parent_path() /
+                     "scenarios" / "keys.txt");
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#')
+        k.insert(line.substr(0, line.find(':')));
+    return k;
+  }();
+  return keys;
+}
 
 bool blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
@@ -140,7 +150,7 @@ bool read_scenario(const fs::path &dir, Scenario *s, std::string *error) {
       continue;
     std::size_t eq = line.find('=');
     std::string key = line.substr(0, eq);
-    if (eq == std::string::npos || !known_keys.count(key)) {
+    if (eq == std::string::npos || !known_keys().count(key)) {
       *error = "scenario.txt line " + std::to_string(number) + ": " + line;
       return false;
     }
