@@ -60,7 +60,7 @@ void check_path(sim::Machine &m, const std::string &path) {
 }
 
 void check_redirections(const std::string &line) {
-  sim::CommandLine c = sim::split_redirections(line);
+  sim::RedirectedCommand c = sim::split_redirections(line);
   bool quoted = false, signs = false;
   for (char ch : line) {
     quoted = quoted != (ch == '"');

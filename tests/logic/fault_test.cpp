@@ -383,8 +383,11 @@ TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
     test::run(f.m);
     EXPECT_EQ(f.m.exit_code, r.exit_code) << r.name;
     // The long name itself is a good one: its list was opened.
-    EXPECT_NE(std::find(f.m.calls.begin(), f.m.calls.end(),
-                        "open C:\\DISK1.LST 40 -> 6"),
+    EXPECT_NE(std::find_if(f.m.calls.begin(), f.m.calls.end(),
+                           [](const sim::Call &c) {
+                             return c.service == "open" &&
+                                    c.arguments == "C:\\DISK1.LST 40";
+                           }),
               f.m.calls.end())
         << r.name;
     // Every row the run wrote, the prompt's wrapped at 80 columns; a

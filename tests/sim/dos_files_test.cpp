@@ -146,8 +146,9 @@ TEST_F(Drive, FaultsHitTheNthCallAndOpenFilesAreRecordedAtTheEnd) {
   EXPECT_EQ(*run_m.exit_code, 3);
   EXPECT_EQ(run_m.left_open, std::vector<std::string>{"C:\\QUILDO.CFG"});
   ASSERT_GE(run_m.calls.size(), 2u);
-  EXPECT_EQ(run_m.calls[0], "open C:\\QUILDO.CFG 40 -> 5");
-  EXPECT_EQ(run_m.calls[1], "open C:\\QUILDO.CFG 40 -> error 4");
+  EXPECT_EQ(run_m.calls[0].text(), "open C:\\QUILDO.CFG 40 -> 5");
+  EXPECT_EQ(run_m.calls[1].text(), "open C:\\QUILDO.CFG 40 -> error 4");
+  EXPECT_EQ(run_m.calls[1].answer, "error 4");
 }
 
 // Each kind of call counts its own calls: a fault waits for the nth call
@@ -197,8 +198,8 @@ TEST_F(Drive, TheCallLogStopsAtItsLimitAndTheWatchSeesEveryCall) {
     std::vector<std::string> seen;
     m.watch = nullptr;
     if (r.watched)
-      m.watch = [&seen](sim::Machine &, const std::string &call) {
-        seen.push_back(call);
+      m.watch = [&seen](sim::Machine &, const sim::Call &call) {
+        seen.push_back(call.text());
       };
     u16 h = 0, info = 0;
     dos_open("C:\\QUILDO.CFG", 0x40, &h);
@@ -214,8 +215,10 @@ TEST_F(Drive, TheCallLogStopsAtItsLimitAndTheWatchSeesEveryCall) {
     const u8 tail[] = {3, ' ', '/', 'C', '\r'};
     dos_load_and_execute("Z:\\NONE.COM", tail, fcb, fcb);
     auto kept = static_cast<std::ptrdiff_t>(std::min(r.limit, all.size()));
-    EXPECT_EQ(m.calls,
-              std::vector<std::string>(all.begin(), all.begin() + kept))
+    std::vector<std::string> logged;
+    for (const sim::Call &c : m.calls)
+      logged.push_back(c.text());
+    EXPECT_EQ(logged, std::vector<std::string>(all.begin(), all.begin() + kept))
         << r.limit;
     EXPECT_EQ(seen, r.watched ? all : std::vector<std::string>()) << r.limit;
   }
@@ -287,7 +290,7 @@ TEST(Stop, AStopTheHostWantsEndsTheRunAtTheNextService) {
   sim::stop_wanted = nullptr;
   EXPECT_EQ(m.exit_code, 255);
   EXPECT_EQ(services_asked, 1000);
-  EXPECT_EQ(m.calls.back(), "stopped by the host");
+  EXPECT_EQ(m.calls.back().service, "stopped by the host");
 }
 
 } // namespace

@@ -74,12 +74,26 @@ bool call_wanted() {
   return m.calls.size() < m.call_log_limit || m.watch;
 }
 
-void log_call(const std::string &line) {
+std::string Call::text() const {
+  std::string line = service;
+  if (!arguments.empty())
+    line += " " + arguments;
+  if (!answer.empty())
+    line += " -> " + answer;
+  return line;
+}
+
+void log_call(std::string service, std::string arguments, std::string answer) {
   Machine &m = machine();
-  if (m.calls.size() < m.call_log_limit)
-    m.calls.push_back(line);
+  Call call{std::move(service), std::move(arguments), std::move(answer)};
   if (m.watch)
-    m.watch(m, line);
+    m.watch(m, call);
+  if (m.calls.size() < m.call_log_limit)
+    m.calls.push_back(std::move(call));
+}
+
+std::string answer_of(u16 error, const std::string &value) {
+  return error ? "error " + std::to_string(error) : value;
 }
 
 std::string hex(unsigned value, int digits) {
@@ -109,7 +123,7 @@ void stop_on_misuse(const char *what) {
 }
 
 void stop(u8 code) {
-  log_call("stopped " + std::to_string(code));
+  log_call("stopped", std::to_string(code));
   end_program(code);
 }
 
@@ -147,7 +161,7 @@ u8 environment_byte(u16 i) {
 }
 
 void dos_exit(u8 code) {
-  sim::log_call("exit " + std::to_string(code));
+  sim::log_call("exit", std::to_string(code));
   sim::end_program(code);
 }
 

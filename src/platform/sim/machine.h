@@ -106,6 +106,16 @@ struct Exec {
 
 struct Machine;
 
+// One call of a service as the record keeps it: the service, what it was
+// asked and what it answered (empty when it answers nothing).
+struct Call {
+  std::string service;   // "open"
+  std::string arguments; // "C:\QUILDO.CFG 40"
+  std::string answer;    // "5", "error 4", "ok"
+  // The line a test prints: "open C:\QUILDO.CFG 40 -> 5".
+  std::string text() const;
+};
+
 // What a run is given: the PC's make and DOS, its drives, the program's
 // command tail and environment, the display and keyboard as they start,
 // the streams, the faults to inject.
@@ -163,7 +173,7 @@ struct MachineSetup {
 struct RunRecord {
   std::optional<u8> exit_code;
   bool ended_without_code = false;
-  std::vector<std::string> calls;     // "open C:\QUILDO.CFG 40 -> 5"
+  std::vector<Call> calls;
   std::size_t call_log_limit = 20000; // later calls go unlogged
   int critical_error_takeovers = 0;
   bool critical_errors_taken = false;
@@ -232,7 +242,7 @@ struct MachineHooks {
   // Handed each call as the call log words it ("open C:\DISK1.LST 40 ->
   // 5", "key 1C0D"), also past call_log_limit, for a test that follows
   // what the program does.
-  std::function<void(Machine &, const std::string &call)> watch;
+  std::function<void(Machine &, const Call &call)> watch;
 
   // A test's own behaviour for load-and-execute: when set, it is handed
   // every start, whatever the path, and its DOS error (or 0) is the call's

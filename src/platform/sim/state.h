@@ -16,7 +16,11 @@ Machine &machine();
 // stop the host wants (stop_wanted) ends the run here.
 u16 injected_fault(const char *kind);
 
-void log_call(const std::string &line);
+// One call of a service, for the record (and the watch).
+void log_call(std::string service, std::string arguments = "",
+              std::string answer = "");
+// A call's answer: "error N" when it was refused, else value.
+std::string answer_of(u16 error, const std::string &value);
 // Whether a line given to log_call now would be kept or watched: past the
 // log's limit and with no watch, a service need not even make it.
 bool call_wanted();

@@ -89,7 +89,7 @@ u16 bios_read_key(bool enhanced) {
     count_empty_poll(m);
   m.keys.pop_front();
   m.empty_polls = 0;
-  log_call("key " + hex(key, 4));
+  log_call("key", hex(key, 4));
   answer_disk_prompt(m);
   return key;
 }

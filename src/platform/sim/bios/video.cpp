@@ -119,7 +119,7 @@ void bios_set_mode(u8 mode) {
     else
       d.colour_memory.fill(0);
   }
-  log_call("set mode " + hex(mode));
+  log_call("set mode", hex(mode));
 }
 
 void bios_select_page(u8 page) {

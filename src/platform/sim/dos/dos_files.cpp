@@ -37,8 +37,7 @@ u16 open_disk_file(const Machine &m, const DosPath &p, Handle *h) {
 }
 
 std::string result(u16 error, unsigned value) {
-  return error ? " -> error " + std::to_string(error)
-               : " -> " + std::to_string(value);
+  return answer_of(error, std::to_string(value));
 }
 
 Handle *find_handle(Machine &m, u16 handle) {
@@ -193,7 +192,7 @@ u16 dos_open(const char *path, u8 mode, u16 *handle) {
     *handle = number;
   }
   if (call_wanted())
-    log_call("open " + std::string(path) + " " + hex(mode) +
+    log_call("open", std::string(path) + " " + hex(mode),
              result(error, number));
   return error;
 }
@@ -234,7 +233,7 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
     }
   }
   if (call_wanted())
-    log_call("read " + std::to_string(handle) + " " + std::to_string(n) +
+    log_call("read", std::to_string(handle) + " " + std::to_string(n),
              result(error, *count));
   return error;
 }
@@ -261,7 +260,7 @@ u16 dos_write(u16 handle, const void *p, u16 n, u16 *count) {
     *count = n;
   }
   if (call_wanted())
-    log_call("write " + std::to_string(handle) + " " + std::to_string(n) +
+    log_call("write", std::to_string(handle) + " " + std::to_string(n),
              result(error, *count));
   return error;
 }
@@ -272,7 +271,7 @@ u16 dos_close(u16 handle) {
   if (!error && !m.handles.erase(handle))
     error = dos_error_invalid_handle;
   if (call_wanted())
-    log_call("close " + std::to_string(handle) + result(error, 0));
+    log_call("close", std::to_string(handle), result(error, 0));
   return error;
 }
 
@@ -285,8 +284,8 @@ u16 dos_get_device_info(u16 handle, u16 *info) {
   if (!error)
     *info = h->info;
   if (call_wanted())
-    log_call("get_device_info " + std::to_string(handle) +
-             (error ? result(error, 0) : " -> " + hex(h->info, 4)));
+    log_call("get_device_info", std::to_string(handle),
+             answer_of(error, error ? "" : hex(h->info, 4)));
   return error;
 }
 
@@ -304,7 +303,7 @@ u16 dos_set_device_info(u16 handle, u16 info) {
   if (!error && rules_of(m.flavour).stores_device_bits)
     h->info = static_cast<u16>((h->info & 0xFF00) | (info & 0xFF));
   if (call_wanted())
-    log_call("set_device_info " + std::to_string(handle) + " " + hex(info, 4) +
+    log_call("set_device_info", std::to_string(handle) + " " + hex(info, 4),
              result(error, 0));
   return error;
 }

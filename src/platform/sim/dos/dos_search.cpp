@@ -75,9 +75,9 @@ u16 take_next(std::deque<FoundFile> &left, FoundFile *found) {
 }
 
 std::string outcome(u16 error, const FoundFile *found) {
-  return error ? " -> error " + std::to_string(error)
-               : " -> " + std::string(found->name) + " " +
-                     std::to_string(found->size);
+  return answer_of(error, error ? ""
+                                : std::string(found->name) + " " +
+                                      std::to_string(found->size));
 }
 
 } // namespace
@@ -96,7 +96,7 @@ u16 dos_find_first(FoundFile *found, const char *pattern, u8 attributes) {
   if (!error)
     error = take_next(left, found);
   if (call_wanted())
-    log_call("find_first " + std::string(pattern) + " " + hex(attributes) +
+    log_call("find_first", std::string(pattern) + " " + hex(attributes),
              outcome(error, found));
   return error;
 }
@@ -110,6 +110,6 @@ u16 dos_find_next(FoundFile *found) {
   if (!error)
     error = take_next(it->second, found);
   if (call_wanted())
-    log_call("find_next" + outcome(error, found));
+    log_call("find_next", "", outcome(error, found));
   return error;
 }

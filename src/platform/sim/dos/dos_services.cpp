@@ -80,8 +80,8 @@ u16 dos_current_directory(u8 drive, char *dir) {
     dir[n] = 0;
   }
   if (call_wanted())
-    log_call("current_directory " + std::to_string(drive) +
-             (error ? " -> error " + std::to_string(error) : " -> ok"));
+    log_call("current_directory", std::to_string(drive),
+             answer_of(error, "ok"));
   return error;
 }
 
@@ -89,7 +89,7 @@ u8 dos_get_break_checking() { return machine().break_checking; }
 
 void dos_set_break_checking(u8 on) {
   machine().break_checking = on ? 1 : 0;
-  log_call("break " + std::to_string(on ? 1 : 0));
+  log_call("break", std::to_string(on ? 1 : 0));
 }
 
 void take_critical_error_handling() {
@@ -128,8 +128,7 @@ u16 dos_resize_program(u16 paragraphs, u16 *largest) {
     m.free_paragraphs = static_cast<u16>(total - paragraphs);
   }
   if (call_wanted())
-    log_call("resize " + hex(paragraphs, 4) +
-             (error ? " -> error " + std::to_string(error) : " -> ok"));
+    log_call("resize", hex(paragraphs, 4), answer_of(error, "ok"));
   return error;
 }
 
@@ -169,8 +168,8 @@ u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
                                   m.current_drive);
   *rest = text + r.used;
   if (call_wanted())
-    log_call("parse " + std::string(text, r.used) + " " + hex(options) +
-             " -> " + hex(r.al));
+    log_call("parse", std::string(text, r.used) + " " + hex(options),
+             hex(r.al));
   return r.al;
 }
 

@@ -84,6 +84,6 @@ void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
   m.disk_wanted = Machine::DiskWanted{
       std::string(reinterpret_cast<const char *>(label), length), letter};
   if (call_wanted())
-    log_call("disk wanted " + m.disk_wanted->label + " " +
-             (letter ? std::string(1, letter) : "-"));
+    log_call("disk wanted", m.disk_wanted->label + " " +
+                                (letter ? std::string(1, letter) : "-"));
 }

@@ -34,8 +34,8 @@ u16 dos_load_and_execute(const char *path, const u8 *tail, const u8 *fcb1,
     error = m.interpreter ? m.interpreter(e.path, e.tail, m)
                           : start_program(m, e.path, e.tail);
   if (call_wanted())
-    log_call("exec " + e.path + " " +
-             std::string(e.tail.begin() + 1, e.tail.end() - 1) +
-             (error ? " -> error " + std::to_string(error) : " -> ok"));
+    log_call("exec",
+             e.path + " " + std::string(e.tail.begin() + 1, e.tail.end() - 1),
+             answer_of(error, "ok"));
   return error;
 }
