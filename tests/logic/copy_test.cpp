@@ -198,7 +198,8 @@ TEST_F(CopyTest, CommandsUpTo123CharactersRun) {
   for (int length : {123, 124, 125}) {
     sim::Machine m = machine("A.TXT\r\n");
     // "Copy B:A.TXT " (13), "D:\FILES" (8), blanks and "/Y", " /V > NUL" (9)
-    m.tail = " B: D:\\FILES" + std::string(length - 32, ' ') + "/Y";
+    m.tail = " B: D:\\FILES" +
+             std::string(static_cast<std::size_t>(length - 32), ' ') + "/Y";
     test::run(m);
     std::vector<std::string> lines = screen_lines(m);
     EXPECT_EQ(lines[2].substr(0, 32), "    Copying B:A.TXT        to D:");
