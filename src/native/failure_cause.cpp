@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/line_input.h"
+#include "native/grouped_number.h"
 #include "platform/sim/rules/dos_errors.h"
 
 namespace native {
@@ -112,9 +113,7 @@ std::string why(const sim::RunRecord::RunAt &f) {
       return place(f) + "it cannot be read: " + dos_error_text(f.error);
     return place(f) + "the program failed at this line";
   case RunStep::line_too_long:
-    return place(f) + "no line end in its first " +
-           std::to_string(line_limit / 1000) + "," +
-           std::to_string(line_limit % 1000) +
+    return place(f) + "no line end in its first " + grouped(line_limit) +
            " bytes: the file is a device or no text file";
   case RunStep::past_end:
     return place(f) + "the file ends before this line";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "native/grouped_number.h"
 #include "platform/sim/dos/dos_path.h"
 
 namespace native {
@@ -33,14 +34,6 @@ std::string fault_text(const sim::DriveFault &f) {
     return drive + " refused the write (" + f.fault.detail + ")";
   }
   return "no diskette in " + drive;
-}
-
-// 1,204,311.
-std::string grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3)
-    digits.insert(at - 3, ",");
-  return digits;
 }
 
 std::string reason_of(const sim::RunRecord::NotRestored &n) {
