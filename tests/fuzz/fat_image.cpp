@@ -282,6 +282,22 @@ std::vector<Slot> directory_at(const Disk &d,
   return files_in(d, at, d.cluster_bytes());
 }
 
+// The file names holds, whole, as its reader gives it: 0 or the error of
+// its open or of a read.
+u16 read_through_reader(sim::ImageDrive &drive, const sim::DosNames &names,
+                        std::vector<u8> *bytes) {
+  std::unique_ptr<sim::FileReader> reader;
+  if (u16 error = drive.open_reader(names, &reader))
+    return error;
+  u8 block[4096];
+  for (std::size_t got = 1; got != 0;) {
+    if (u16 error = reader->read(block, sizeof block, &got))
+      return error;
+    bytes->insert(bytes->end(), block, block + got);
+  }
+  return 0;
+}
+
 // A path that the input's last bytes pick, each byte a name of the
 // directory reached so far (from 80h on, a name in none), looked up and read
 // through the image drive. The answer the FAT rules give: a directory on
@@ -305,7 +321,8 @@ void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
                              [&name](const Slot &s) { return s.name == name; });
     std::vector<unsigned> chain;
     if (slot == here.end())
-      want = final ? sim::dos_error_file_not_found : sim::dos_error_path_not_found;
+      want =
+          final ? sim::dos_error_file_not_found : sim::dos_error_path_not_found;
     else if (final)
       last = *slot;
     else if (!slot->directory)
@@ -326,7 +343,7 @@ void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
              "the lookup found " + fuzz::shown(e.name) + ", not slot " +
                  fuzz::shown(last.name));
   std::vector<u8> bytes;
-  error = drive.read(names, &bytes);
+  error = read_through_reader(drive, names, &bytes);
   std::vector<unsigned> chain;
   bool sound = last.size == 0 ||
                (d.chain(last.start, &chain) &&

@@ -56,6 +56,17 @@ def large_file_on_an_image(root):
     return {"QUILDO_DRIVE_B": image}
 
 
+def large_file_onto_an_image(root):
+    """The large file of B:'s image copied onto D:, a diskette image, which
+    is write-protected: refused without the file read in."""
+    drives = large_file_on_an_image(root)
+    d = os.path.join(root, "d.img")
+    subprocess.run(["mformat", "-C", "-i", d, "-f", "1440", "::"], check=True,
+                   capture_output=True)
+    drives["QUILDO_DRIVE_D"] = d
+    return drives
+
+
 def huge_fat_images(root):
     """Four small files whose boot sectors claim 65,535 reserved sectors and
     two FATs of 65,535 sectors of 4 KB, named as B:'s set."""
@@ -112,6 +123,14 @@ ROWS = {
         make=large_file_on_an_image,
         catalogue=b"Backup 1\r\nBIG.DAT\r\n",
         status=0, restored=["BIG.DAT"], stderr=[], peak_kb=PEAK_KB),
+    # Onto a write-protected image the copy is refused at once, its source
+    # never read in.
+    "large_file_onto_an_image": dict(
+        make=large_file_onto_an_image,
+        catalogue=b"Backup 1\r\nBIG.DAT\r\n", status=3, restored=[],
+        stderr=["quildo: not restored: B:BIG.DAT: BIG.DAT missing at the "
+                "destination", "quildo: 1 entry not restored"],
+        peak_kb=PEAK_KB),
     # Only regular files are files: the FIFO is never opened (an open of it
     # would wait for a writer), the device never read; both entries are
     # missing on the source, the regular file next to them is restored.

@@ -22,7 +22,8 @@ public:
     entries->clear();
     return dir.empty() ? 0 : dos_error_path_not_found;
   }
-  u16 read(const DosNames &file, std::vector<u8> *) override {
+  u16 open_reader(const DosNames &file,
+                  std::unique_ptr<FileReader> *) override {
     DriveEntry e;
     u16 error = look_up(file, &e);
     return error ? error : dos_error_access_denied;

@@ -73,14 +73,14 @@ public:
   // Every entry of directory dir, sorted by name, each name once: 0, or 3
   // when dir is no directory.
   virtual u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) = 0;
-  // A file's bytes: 0, 2, 3, or 5 for a directory.
-  virtual u16 read(const DosNames &file, std::vector<u8> *bytes) = 0;
   // The file open for reading a block at a time, so that a large file is
-  // never held whole: 0, 2, 3, or 5 for a directory. The default reads the
-  // whole file first.
+  // never held whole: 0, 2, 3, or 5 for a directory.
   virtual u16 open_reader(const DosNames &file,
-                          std::unique_ptr<FileReader> *reader);
+                          std::unique_ptr<FileReader> *reader) = 0;
 
+  // The writes' defaults are those of a drive that cannot be written: each
+  // answers 19, its source left unread.
+  //
   // Creates or replaces the file (append: adds to its end) so that it is
   // either as it was or whole, whatever stops the machine meanwhile. 0, 3
   // (no such directory), 5 (a directory or a read-only file of that name,

@@ -409,22 +409,6 @@ u16 FolderDrive::open_reader(const DosNames &file,
   return 0;
 }
 
-u16 FolderDrive::read(const DosNames &file, std::vector<u8> *bytes) {
-  bytes->clear();
-  std::unique_ptr<FileReader> reader;
-  if (u16 error = open_reader(file, &reader))
-    return error;
-  u8 block[64 << 10];
-  for (std::size_t got = 1; got != 0;) {
-    if (u16 error = reader->read(block, sizeof block, &got)) {
-      bytes->clear();
-      return error;
-    }
-    bytes->insert(bytes->end(), block, block + got);
-  }
-  return 0;
-}
-
 u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
                        bool append) {
   return commit(

@@ -27,7 +27,6 @@ public:
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
   u16 locate(const DosNames &names, bool *directory) override;
   u16 list(const DosNames &dir, std::vector<DriveEntry> *entries) override;
-  u16 read(const DosNames &file, std::vector<u8> *bytes) override;
   u16 open_reader(const DosNames &file,
                   std::unique_ptr<FileReader> *reader) override;
   u16 write(const DosNames &file, std::span<const u8> bytes,

@@ -136,19 +136,6 @@ u16 ImageDrive::open_file(const DosNames &file, FatEntry *e,
   return error;
 }
 
-u16 ImageDrive::read(const DosNames &file, std::vector<u8> *bytes) {
-  bytes->clear();
-  FatEntry e;
-  std::vector<u32> chain;
-  if (u16 error = open_file(file, &e, &chain))
-    return error;
-  bytes->resize(e.size);
-  u16 error = read_block(file, chain, 0, bytes->data(), bytes->size());
-  if (error)
-    bytes->clear();
-  return error;
-}
-
 u16 ImageDrive::open_reader(const DosNames &file,
                             std::unique_ptr<FileReader> *reader) {
   FatEntry e;
