@@ -97,19 +97,6 @@ u16 read_bytes(const std::vector<u8> &bytes, std::size_t *pos, u8 *p, u16 n) {
   return count;
 }
 
-// n bytes of the file, fewer only at its end.
-u16 read_file_bytes(FileReader &reader, u8 *p, u16 n, u16 *count) {
-  std::size_t got = 1;
-  while (*count < n && got != 0) {
-    if (u16 error = reader.read(p + *count, n - *count, &got)) {
-      *count = 0;
-      return error;
-    }
-    *count = static_cast<u16>(*count + got);
-  }
-  return 0;
-}
-
 } // namespace
 
 Handle standard_handle(const Stream &s, Handle::Kind file_kind,
@@ -209,9 +196,12 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
     error = dos_error_access_denied;
   if (!error) {
     switch (h->kind) {
-    case Handle::disk_file:
-      error = read_file_bytes(*h->reader, bytes, n, count);
+    case Handle::disk_file: {
+      std::size_t got = 0;
+      error = h->reader->read(bytes, n, &got);
+      *count = error ? 0 : static_cast<u16>(got);
       break;
+    }
     case Handle::standard_in:
       *count = m.stdin_.host_read
                    ? m.stdin_.host_read(bytes, n)

@@ -55,8 +55,8 @@ struct DriveFault {
 class FileReader {
 public:
   virtual ~FileReader() = default;
-  // Up to n bytes into into; *got is 0 at the end. 0, or the DOS error of a
-  // read that failed.
+  // n bytes into into, fewer only at the end (*got 0 there). 0, or the DOS
+  // error of a read that failed.
   virtual u16 read(u8 *into, std::size_t n, std::size_t *got) = 0;
 };
 
