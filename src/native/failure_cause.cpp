@@ -84,7 +84,7 @@ bool unix_text(const sim::RunRecord::RunAt &f) {
   case RunStep::lf_in_header:
   case RunStep::entry_name:
   case RunStep::command_length:
-    return f.text.find('\n') != std::string::npos;
+    return f.named().find('\n') != std::string::npos;
   default:
     return false;
   }
@@ -99,14 +99,15 @@ std::string why(const sim::RunRecord::RunAt &f) {
   case RunStep::starting:
     break;
   case RunStep::command_line:
-    return "the command line " + quoted(f.text) +
+    return "the command line " + quoted(f.named()) +
            " is not a source drive and a destination path";
   case RunStep::destination:
-    return "the destination " + f.text + " is not a directory";
+    return "the destination " + f.named() + " is not a directory";
   case RunStep::opening:
     if (f.error == 0)
-      return "the program failed after it opened " + f.text;
-    return place(f) + f.text + (f.file.empty() ? ": " : " cannot be opened: ") +
+      return "the program failed after it opened " + f.named();
+    return place(f) + f.named() +
+           (f.file.empty() ? ": " : " cannot be opened: ") +
            dos_error_text(f.error);
   case RunStep::reading:
     if (f.error)
@@ -118,26 +119,26 @@ std::string why(const sim::RunRecord::RunAt &f) {
   case RunStep::past_end:
     return place(f) + "the file ends before this line";
   case RunStep::list_name:
-    return place(f) + quoted(f.text) + " is no DOS name of a disk list file";
+    return place(f) + quoted(f.named()) + " is no DOS name of a disk list file";
   case RunStep::list_device:
-    return place(f) + f.text + " is a device, not a disk list file";
+    return place(f) + f.named() + " is a device, not a disk list file";
   case RunStep::list_label:
-    return place(f) + quoted(f.text) +
+    return place(f) + quoted(f.named()) +
            " gives no disk label: the label is what stands before its \".\"";
   case RunStep::lf_in_header:
     break; // an LF is there
   case RunStep::entry_name:
-    return place(f) + quoted(f.text) +
+    return place(f) + quoted(f.named()) +
            " cannot name a file: " + entry_fault_text(f.error) +
-           (dir_listing_line(f.text)
+           (dir_listing_line(f.named())
                 ? " (a line of DIR's own: a list made with DIR > FILE "
                   "keeps one header line, then the file lines only)"
                 : "");
   case RunStep::command_length:
-    return place(f) + quoted(f.text) +
+    return place(f) + quoted(f.named()) +
            " makes a COPY command longer than DOS takes";
   case RunStep::interpreter:
-    return "the command interpreter " + f.text +
+    return "the command interpreter " + f.named() +
            " cannot be started: " + dos_error_text(f.error);
   case RunStep::memory:
     return "DOS did not give the program its memory back after a COPY";

@@ -195,8 +195,10 @@ struct RunRecord {
     std::string file; // the DOS path of the line's file; "" before a line
     u16 line = 0;
     std::string line_text;
-    std::string text; // what the step names: the line's, or its own
+    std::string text; // what the step names, when that is not the line
     u16 error = 0;
+    // What the step names: its own text, or else the line.
+    const std::string &named() const { return text.empty() ? line_text : text; }
   };
   RunAt run_at;
   std::optional<RunAt> run_failure;

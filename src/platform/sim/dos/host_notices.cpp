@@ -58,7 +58,7 @@ void note_step(RunStep step, const u8 *text, u16 length, u16 error) {
   if (length)
     at.text.assign(reinterpret_cast<const char *>(text), length);
   else
-    at.text = at.line_text;
+    at.text.clear(); // the step names the line
 }
 
 void note_path_step(RunStep step, const char *path, u16 error) {
