@@ -24,6 +24,11 @@ bool not_found(u16 error) {
          error == dos_error_no_more_files;
 }
 
+// The first file COPY would take that pattern names.
+u16 find_first_file(FoundFile *found, Text pattern) {
+  return dos_find_first(found, dos_path_of(pattern), copied_files);
+}
+
 Text name_of(const FoundFile &f) {
   u16 n = 0;
   while (n < sizeof f.name - 1 && f.name[n] != 0)
@@ -41,26 +46,17 @@ Text directory_prefix_of(Text word) {
 // A directory entry's date and time as one number that grows with them.
 u32 stamp_of(const FoundFile &f) { return u32{f.date} << 16 | f.time; }
 
-// Whether the file the source search found is in the directory with its
-// size, and either its date and time (a COPY that keeps them) or a date and
-// time no older than the start of the copies (a COPY that stamps its
-// copies with the clock): an older file that the copy did not replace is no
-// copy. *why and *error say what fell short when it is not.
-bool file_restored(const FoundFile &source, Text into, u32 started,
-                   Shortfall *why, u16 *error) {
-  FoundFile target;
-  TextMark mark = mark_text();
-  *error = dos_find_first(&target, dos_path_of(join(into, name_of(source))),
-                          copied_files);
-  release_text(mark);
-  bool same_size = *error == 0 && target.size == source.size;
-  *why = same_size           ? Shortfall::older_file
-         : *error == 0       ? Shortfall::size_differs
-         : not_found(*error) ? Shortfall::missing_at_destination
-                             : Shortfall::search_refused;
-  return same_size &&
-         (stamp_of(target) == stamp_of(source) || stamp_of(target) >= started);
-}
+// The destination's files of the entry being copied, as they were before
+// its copy, in the order the source search finds their sources: the date
+// and time of each that had its source's size, which only a copy that left
+// it as it was leaves unchanged, or none. Files past the record are judged
+// by the clock alone.
+constexpr u32 no_stamp = 0xFFFFFFFF; // packs no DOS date and time
+constexpr u16 record_room = 32;
+struct Record {
+  u32 stamps[record_room];
+  u16 count;
+} before;
 
 bool has_wildcard(Text t) {
   for (u16 i = 0; i < t.length; ++i)
@@ -69,20 +65,82 @@ bool has_wildcard(Text t) {
   return false;
 }
 
-// A drive alone or a directory, whose every file COPY copies.
-bool names_directory(Text source) {
-  if (ends_in(source, ':') || ends_in(source, '\\'))
-    return true;
-  if (has_wildcard(source))
-    return false;
-  FoundFile found;
+// The first file of those the entry names on the source, into source, and
+// the pattern that found it; DOS's answer. COPY takes the source word up to
+// its first blank, so the trailing blanks of a column-form entry name are
+// not part of what it copies. A directory, a drive alone, "." or ".." is
+// found as no file: COPY copies every file in it, which the name with
+// "\*.*" behind it finds. Behind any other name that finds nothing, that
+// finds nothing either.
+u16 find_first_source(Text entry, FoundFile *source, Text *pattern) {
+  *pattern = entry;
+  while (ends_in(*pattern, ' '))
+    --pattern->length;
+  u16 error = find_first_file(source, *pattern);
+  if (not_found(error)) {
+    Text every_file = join(directory_prefix_of(*pattern), "*.*"_t);
+    if (find_first_file(source, every_file) == 0) {
+      *pattern = every_file;
+      error = 0;
+    }
+  }
+  return error;
+}
+
+// What the directory holds under the name of the file the source search
+// found; DOS's answer to the search.
+u16 find_target(const FoundFile &source, Text into, FoundFile *target) {
   TextMark mark = mark_text();
-  u16 error = dos_find_first(&found, dos_path_of(source), attribute_directory);
+  u16 error = find_first_file(target, join(into, name_of(source)));
   release_text(mark);
-  return error == 0 && (found.attributes & attribute_directory) != 0;
+  return error;
+}
+
+// What the directory holds under the name of the file, as a stamp of the
+// record.
+u32 held_stamp(const FoundFile &source, Text into) {
+  FoundFile target;
+  return find_target(source, into, &target) == 0 && target.size == source.size
+             ? stamp_of(target)
+             : no_stamp;
+}
+
+// Whether the file the source search found, file number n of the entry, is
+// in the directory with its size, and either its date and time (a COPY
+// that keeps them) or not the file that was there before the copy (a COPY
+// that stamps its copies with the clock, or with no date at all). Past the
+// record, a date and time no older than the start of the copies stands for
+// a new file. *why and *error say what fell short when it is not.
+bool file_restored(const FoundFile &source, u16 n, Text into, u32 started,
+                   Shortfall *why, u16 *error) {
+  FoundFile target;
+  *error = find_target(source, into, &target);
+  bool same_size = *error == 0 && target.size == source.size;
+  *why = same_size           ? Shortfall::not_replaced
+         : *error == 0       ? Shortfall::size_differs
+         : not_found(*error) ? Shortfall::missing_at_destination
+                             : Shortfall::search_refused;
+  u32 stamp = stamp_of(target);
+  if (!same_size || stamp == stamp_of(source))
+    return same_size;
+  if (n >= before.count)
+    return stamp >= started;
+  return before.stamps[n] != stamp;
 }
 
 } // namespace
+
+void record_destination(Text entry, Text word) {
+  TextMark mark = mark_text();
+  Text into = directory_prefix_of(word), pattern;
+  FoundFile source;
+  before.count = 0;
+  for (u16 error = find_first_source(entry, &source, &pattern);
+       error == 0 && before.count < record_room;
+       error = dos_find_next(&source))
+    before.stamps[before.count++] = held_stamp(source, into);
+  release_text(mark);
+}
 
 u32 clock_stamp() {
   DosDateAndTime t = dos_date_and_time();
@@ -119,34 +177,41 @@ void check_destination(Text word) {
     fail();
 }
 
-// COPY takes the source word up to its first blank, so the trailing blanks
-// of a column-form entry name are not part of what it copies.
+// Every file is looked at, so that a host counts each one restored; the
+// first that fell short is the one the host is told of.
 bool entry_restored(Text entry, Text word, u32 started) {
-  Text pattern = entry;
-  while (ends_in(pattern, ' '))
-    --pattern.length;
-  Text into = directory_prefix_of(word);
-  FoundFile source;
-  u16 error = dos_find_first(&source, dos_path_of(pattern), copied_files);
-  // A directory, or a drive alone, is found as no file: COPY copies every
-  // file in it.
-  if (not_found(error) && names_directory(pattern))
-    error = dos_find_first(
-        &source, dos_path_of(join(directory_prefix_of(pattern), "*.*"_t)),
-        copied_files);
+  TextMark mark = mark_text();
+  Text into = directory_prefix_of(word), pattern;
+  FoundFile source, short_file;
+  u16 error = find_first_source(entry, &source, &pattern);
   Shortfall why = not_found(error) ? Shortfall::missing_on_source
                                    : Shortfall::search_refused;
-  const char *file = "";
-  while (error == 0) {
-    file = source.name;
-    if (!file_restored(source, into, started, &why, &error))
-      break;
-    note_file_restored(source.size);
+  u16 why_error = error;
+  bool restored = error == 0;
+  short_file.name[0] = 0;
+  for (u16 n = 0; error == 0; ++n) {
+    Shortfall file_why;
+    u16 file_error;
+    if (file_restored(source, n, into, started, &file_why, &file_error)) {
+      note_file_restored(pattern.bytes, pattern.length, into.bytes, into.length,
+                         source.name, source.size);
+    } else if (restored) {
+      restored = false;
+      short_file = source;
+      why = file_why;
+      why_error = file_error;
+    }
     error = dos_find_next(&source);
-    if (error == dos_error_no_more_files)
-      return true;
-    why = Shortfall::search_refused;
+    if (error != 0 && error != dos_error_no_more_files && restored) {
+      restored = false;
+      short_file = source;
+      why = Shortfall::search_refused;
+      why_error = error;
+    }
   }
-  note_not_restored(entry.bytes, entry.length, file, why, error);
-  return false;
+  if (!restored)
+    note_not_restored(entry.bytes, entry.length, short_file.name, why,
+                      why_error);
+  release_text(mark);
+  return restored;
 }

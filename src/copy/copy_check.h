@@ -20,10 +20,18 @@ void check_destination(Text word);
 // number that grows with them (the date in the high word).
 u32 clock_stamp();
 
-// After the copy of entry (source prefix and entry name), started when the
-// clock said started: true when the source holds at least one file that
-// entry names (every file of it, for a drive alone or a directory, as COPY
-// copies them) and each of them is in the directory word under its name
-// with the same size, and with the same date and time or one no older than
-// started. When not, the host is told what fell short.
+// Before the copy of entry (source prefix and entry name): what the
+// directory word holds of the files that entry names, so that the check
+// after it can tell a copy from the file that was there. Kept for the
+// first files of an entry only: the record has a fixed room.
+void record_destination(Text entry, Text word);
+
+// After the copy of entry, started when the clock said started: true when
+// the source holds at least one file that entry names (every file of it,
+// for a drive alone, "." or ".." or a directory, as COPY copies them) and
+// each of them is in the directory word under its name with the same size,
+// and either with the same date and time or no longer the file that was
+// there before the copy (past the record: one dated no older than
+// started). The host is told of each file restored, and of the first that
+// fell short.
 bool entry_restored(Text entry, Text word, u32 started);

@@ -112,11 +112,11 @@ bool copy_entry(Text entry_name, Text source_prefix, Text destination_path,
   TextMark mark = mark_text();
   write_line(progress_line_of(entry_name, source_prefix, destination_path));
   release_text(mark);
-  run_command(copy_command_of(entry_name, source_prefix, destination_path));
-  release_text(mark);
   Text entry = join(source_prefix, entry_name);
-  bool restored =
-      entry_restored(entry, destination_word_of(destination_path), started);
+  Text word = destination_word_of(destination_path);
+  record_destination(entry, word);
+  run_command(copy_command_of(entry_name, source_prefix, destination_path));
+  bool restored = entry_restored(entry, word, started);
   if (!restored)
     write_line(join("    Not restored: "_t, entry));
   release_text(mark);

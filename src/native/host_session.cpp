@@ -125,6 +125,7 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
                  "half-written\n",
                  file.c_str());
   bool walked = m.exit_code == 0 || m.exit_code == 2 || m.exit_code == 3;
+  report_replacements(m, stderr);
   report_not_restored(m, stderr, quiet || !walked);
   if (!quiet && walked)
     std::fprintf(stderr, "quildo: %s\n",

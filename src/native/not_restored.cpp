@@ -50,9 +50,9 @@ std::string reason_of(const sim::RunRecord::NotRestored &n) {
     return n.file + " missing at the destination";
   case Shortfall::size_differs:
     return n.file + " is of another size at the destination";
-  case Shortfall::older_file:
-    return "an older " + n.file +
-           " is in the way at the destination: the copy did not replace it";
+  case Shortfall::not_replaced:
+    return n.file + " at the destination is the file that was there "
+                    "before: the copy did not replace it";
   case Shortfall::search_refused:
     break;
   }
@@ -80,6 +80,13 @@ void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                  counted(count, "entry", "entries").c_str());
 }
 
+void report_replacements(const sim::RunRecord &m, std::FILE *to) {
+  for (const sim::RunRecord::Replacement &r : m.replacements)
+    std::fprintf(to, "quildo: %s replaced %s, restored from %s line %u\n",
+                 r.source.c_str(), r.name.c_str(), r.earlier.label.c_str(),
+                 unsigned{r.earlier.line});
+}
+
 std::string run_summary(const sim::RunRecord &m, double seconds) {
   // The prompt that ESC answered gave no diskette.
   u32 diskettes = m.disk_prompts - (m.exit_code == 2 && m.disk_prompts);
@@ -89,6 +96,9 @@ std::string run_summary(const sim::RunRecord &m, double seconds) {
       counted(m.files_restored, "file", "files") + " (" +
       counted(m.bytes_restored, "byte", "bytes") + ") restored from " +
       counted(diskettes, "diskette", "diskettes") + " in " + time;
+  if (!m.replacements.empty())
+    line += "; " + counted(m.replacements.size(), "file", "files") +
+            " replaced by a later copy";
   if (!m.not_restored.empty())
     line += "; " + counted(m.not_restored.size(), "entry", "entries") +
             " not restored";

@@ -13,9 +13,14 @@ namespace native {
 void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                          bool with_count);
 
+// One line per restored file that a later copy of the run replaced:
+// "B:DOCS\README.TXT replaced README.TXT, restored from DISK1 line 2".
+void report_replacements(const sim::RunRecord &m, std::FILE *to);
+
 // The sum of a run that walked the catalogue, or quit at a prompt: "48
 // files (1,204,311 bytes) restored from 3 diskettes in 41 s; 2 entries not
-// restored".
+// restored"; the files that later copies replaced are counted after the
+// diskettes.
 std::string run_summary(const sim::RunRecord &m, double seconds);
 
 } // namespace native

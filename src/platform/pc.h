@@ -175,13 +175,13 @@ u8 bios_model_byte();
 
 // Why a copy was found not done: nothing on the source matched the entry, a
 // file it matched is missing at the destination or of another size there,
-// the file there is an older one that the copy did not replace, or DOS
-// refused the search (with its error).
+// the file there is the one that was there before and that the copy did not
+// replace, or DOS refused the search (with its error).
 enum class Shortfall : u8 {
   missing_on_source,
   missing_at_destination,
   size_differs,
-  older_file,
+  not_replaced,
   search_refused,
 };
 // An entry (source prefix and entry name) that was not restored, with the
@@ -190,9 +190,12 @@ enum class Shortfall : u8 {
 // host may list it once the screen is its own again.
 void note_not_restored(const u8 *entry, u16 length, const char *file,
                        Shortfall why, u16 error);
-// A file of size bytes that the check found restored, for a host's sum of
-// the run.
-void note_file_restored(u32 size);
+// A file that the check found restored: name (NUL-terminated), found by the
+// source pattern (the entry, or its directory's "*.*"), of size bytes, in
+// the directory into (its prefix: "D:\FILES\"), for a host's sum of the
+// run and its account of which copy replaced which.
+void note_file_restored(const u8 *pattern, u16 pattern_length, const u8 *into,
+                        u16 into_length, const char *name, u32 size);
 // A disk prompt waits for the diskette label (length bytes) in drive (its
 // letter, 'B'; 0 when the source names no drive); the key that answers it
 // says that the diskette is in. DOS learns of a changed diskette from the

@@ -586,7 +586,14 @@ const ContractCase search_cases[] = {
        });
      }},
     {"note_file_restored", "1",
-     [](Answer &a) { answer_no_mark(a, [] { note_file_restored(12); }); }},
+     [](Answer &a) {
+       answer_no_mark(a, [] {
+         static const u8 pattern[] = {'B', ':', '*', '.', '*'};
+         static const u8 into[] = {'C', ':', '\\'};
+         note_file_restored(pattern, sizeof pattern, into, sizeof into, "A.TXT",
+                            12);
+       });
+     }},
     // Nor does it keep what the program was at when a run failed.
     {"note_run_failed", "1",
      [](Answer &a) {

@@ -90,6 +90,7 @@ struct Shortfall_ {
   bool restored;
   Shortfall why;
   std::string file;
+  std::vector<const char *> before = {}; // in D:\FILES before the run
 };
 
 TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
@@ -177,10 +178,42 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
       {"an older file of the same size that the copy left",
        "A.TXT",
        {"A.TXT"},
-       {"A.TXT:old"},
+       {},
        false,
-       Shortfall::older_file,
-       "A.TXT"},
+       Shortfall::not_replaced,
+       "A.TXT",
+       {"A.TXT:old"}},
+      {"a file of the same size, written since the clock's start, left",
+       "A.TXT",
+       {"A.TXT:old"},
+       {},
+       false,
+       Shortfall::not_replaced,
+       "A.TXT",
+       {"A.TXT:recent"}},
+      {"a file with the source's size and date already there",
+       "A.TXT",
+       {"A.TXT:old"},
+       {},
+       true,
+       {},
+       "",
+       {"A.TXT:old"}},
+      {"a copy stamped with no date of its own, where nothing was",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT:older"},
+       true,
+       {},
+       ""},
+      {"a copy stamped with no date of its own, over another size",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT:older"},
+       true,
+       {},
+       "",
+       {"A.TXT:long"}},
       {"a copy that kept the old source's date",
        "A.TXT",
        {"A.TXT:old"},
@@ -198,17 +231,19 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
       {"a file older than the old source",
        "A.TXT",
        {"A.TXT:old"},
-       {"A.TXT:older"},
+       {},
        false,
-       Shortfall::older_file,
-       "A.TXT"},
+       Shortfall::not_replaced,
+       "A.TXT",
+       {"A.TXT:older"}},
       {"a wildcard, one match an older file",
        "*.DOC",
        {"X.DOC", "Y.DOC"},
-       {"X.DOC", "Y.DOC:old"},
+       {"X.DOC"},
        false,
-       Shortfall::older_file,
-       "Y.DOC"},
+       Shortfall::not_replaced,
+       "Y.DOC",
+       {"Y.DOC:old"}},
       {"a directory of B:, every file in it copied",
        "SUB",
        {"SUB/X.TXT", "SUB/Y.TXT", "Z.TXT"},
@@ -230,6 +265,27 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
        true,
        {},
        ""},
+      {"\".\": every file of B:",
+       ".",
+       {"A.TXT", "B.TXT"},
+       {"A.TXT", "B.TXT"},
+       true,
+       {},
+       ""},
+      {"\"..\" below a directory: every file of B:",
+       "SUB\\..",
+       {"A.TXT", "SUB/X.TXT"},
+       {"A.TXT"},
+       true,
+       {},
+       ""},
+      {"\".\", one file not copied",
+       ".",
+       {"A.TXT", "B.TXT"},
+       {"A.TXT"},
+       false,
+       Shortfall::missing_at_destination,
+       "B.TXT"},
       {"a directory of the name in the destination",
        "A.TXT",
        {"A.TXT"},
@@ -254,14 +310,20 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
                                    : how == "short" ? bytes.substr(1)
                                    : how == "long"  ? bytes + "!"
                                                     : bytes);
-        if (how == "old" || how == "older") {
-          std::time_t t = how == "old" ? 978350400 : 915192000;
+        if (how == "old" || how == "older" || how == "recent") {
+          // "recent": a minute ahead of the clock, so that no step of the
+          // clock between its writing and the copies makes it old.
+          std::time_t t = how == "old"     ? 978350400
+                          : how == "older" ? 915192000
+                                           : std::time(nullptr) + 60;
           const timespec times[2] = {{t, 0}, {t, 0}};
           utimensat(AT_FDCWD, (dir.path / folder / name).c_str(), times, 0);
         }
       };
       for (const char *f : r.on_b)
         write("b/", f);
+      for (const char *f : r.before)
+        write("d/FILES/", f);
       dir.write("QUILDO.CFG", "DISK1.LST\r\n");
       dir.write("DISK1.LST", "header\r\n" + r.entry + "\r\n");
       sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
@@ -283,11 +345,118 @@ TEST(CopyCheck, EveryFileTheEntryNamesMustBeThereWithItsSizeAndAFreshDate) {
         EXPECT_TRUE(m.not_restored.empty()) << r.name;
         continue;
       }
-      ASSERT_EQ(m.not_restored.size(), 1u) << r.name;
+      EXPECT_EQ(m.not_restored.size(), 1u) << r.name;
+      if (m.not_restored.size() != 1)
+        continue; // the rows after it still run
       EXPECT_EQ(m.not_restored[0].entry, "B:" + r.entry) << r.name;
       EXPECT_EQ(m.not_restored[0].why, r.why) << r.name;
       EXPECT_EQ(m.not_restored[0].file, r.file) << r.name;
     }
+}
+
+// The host hears of every file restored, also of an entry that was not
+// wholly restored, and of every file the walk restored twice into one place.
+TEST(CopyCheck, EachFileRestoredIsCountedAndAReplacementNamed) {
+  struct Row {
+    const char *name;
+    std::string list;
+    std::vector<const char *> on_b, copies;
+    std::uint64_t files;
+    std::vector<std::string> replaced; // "source name label line"
+    std::string second_list = "";      // DISK2.LST, when there is one
+  };
+  const Row rows[] = {
+      {"a wildcard with one file not copied",
+       "*.*",
+       {"A.TXT", "B.TXT", "C.TXT"},
+       {"A.TXT", "C.TXT"},
+       2,
+       {}},
+      {"\".\" and an empty entry: the same files again, no replacement",
+       ".\r\n",
+       {"A.TXT", "B.TXT"},
+       {"A.TXT", "B.TXT"},
+       4,
+       {}},
+      {"one entry listed twice", "A.TXT\r\nA.TXT", {"A.TXT"}, {"A.TXT"}, 2, {}},
+      {"one name on two diskettes",
+       "A.TXT",
+       {"A.TXT"},
+       {"A.TXT"},
+       2,
+       {"B:A.TXT A.TXT DISK1 2"},
+       "header\r\nA.TXT\r\n"},
+      {"two directories' files of one name",
+       "README.TXT\r\nDOCS",
+       {"README.TXT", "DOCS/README.TXT"},
+       {"README.TXT"},
+       2,
+       {"B:DOCS\\README.TXT README.TXT DISK1 2"}},
+  };
+  for (const Row &r : rows) {
+    test::TempDir dir;
+    for (const char *f : r.on_b)
+      dir.write(std::string("b/") + f, "the bytes");
+    dir.write("QUILDO.CFG", r.second_list.empty()
+                                ? "DISK1.LST\r\n"
+                                : "DISK1.LST\r\nDISK2.LST\r\n");
+    dir.write("DISK1.LST", "header\r\n" + r.list + "\r\n");
+    dir.write("DISK2.LST", r.second_list);
+    sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+    m.keys = {0x1C0D, 0x1C0D};
+    m.interpreter = [&](const std::string &, const std::vector<u8> &,
+                        sim::Machine &) {
+      for (const char *f : r.copies)
+        dir.write(std::string("d/FILES/") + f, "the bytes");
+      return u16{0};
+    };
+    test::run(m);
+    EXPECT_EQ(m.files_restored, r.files) << r.name;
+    std::vector<std::string> replaced;
+    for (const sim::RunRecord::Replacement &x : m.replacements)
+      replaced.push_back(x.source + " " + x.name + " " + x.earlier.label + " " +
+                         std::to_string(x.earlier.line));
+    EXPECT_EQ(replaced, r.replaced) << r.name;
+  }
+}
+
+// What was there before a copy is kept for an entry's first files only;
+// past them a file of the source's size is taken for a copy when it is no
+// older than the start of the copies.
+TEST(CopyCheck, PastTheRecordTheClockTellsACopy) {
+  struct Row {
+    const char *name;
+    const char *left_time; // the 40th file, there before, which COPY leaves
+    bool restored;
+  };
+  constexpr Row rows[] = {
+      {"an old file left", "old", false},
+      {"a recent file left", "recent", true},
+  };
+  for (const Row &r : rows) {
+    test::TempDir dir;
+    for (int i = 1; i <= 40; ++i)
+      dir.write("b/F" + std::to_string(100 + i) + ".TXT", "the same bytes");
+    dir.write("QUILDO.CFG", "DISK1.LST\r\n");
+    dir.write("DISK1.LST", "header\r\n*.TXT\r\n");
+    std::filesystem::path left = dir.path / "d/FILES/F140.TXT";
+    dir.write("d/FILES/F140.TXT", "the same bytes");
+    std::time_t t =
+        std::string(r.left_time) == "old" ? 978350400 : std::time(nullptr) + 60;
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    utimensat(AT_FDCWD, left.c_str(), times, 0);
+    sim::Machine m = test::machine_on(dir, " B: D:\\FILES");
+    m.keys = {0x1C0D};
+    m.interpreter = [&](const std::string &, const std::vector<u8> &,
+                        sim::Machine &) {
+      for (int i = 1; i < 40; ++i)
+        dir.write("d/FILES/F" + std::to_string(100 + i) + ".TXT",
+                  "the same bytes");
+      return u16{0};
+    };
+    test::run(m);
+    EXPECT_EQ(m.exit_code, r.restored ? 0 : 3) << r.name;
+  }
 }
 
 // Where the check looks for a file: the destination's first word with the

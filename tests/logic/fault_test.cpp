@@ -235,8 +235,9 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
 // search before the walk is what lets the walk start: refused, the run
 // fails there. A refused search after a copy proves nothing, so the entry
 // counts as not restored, and the walk goes on. Searches: 1 the
-// destination D:\FILES, then for each entry the source and its file in
-// D:\FILES; each entry's search ends with one next step.
+// destination D:\FILES, then for each entry, before its copy and again
+// after it, the source and its file in D:\FILES; each of these searches
+// ends with one next step.
 TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
   struct Row {
     const char *name;
@@ -254,7 +255,7 @@ TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
        usage_after({}), nullptr},
       {"the first entry's search of the source refused",
        "find_first",
-       2,
+       4,
        0x53,
        3,
        {prompt1, quits, copying_a, "    Not restored: B:A.TXT", copying_b,
@@ -262,7 +263,7 @@ TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
        "B:A.TXT"},
       {"the second entry's search of the destination refused",
        "find_first",
-       5,
+       9,
        5,
        3,
        {prompt1, quits, copying_a, copying_b, "    Not restored: B:B.TXT",
@@ -270,7 +271,7 @@ TEST(FaultTest, ARefusedSearchIsNoProofOfACopy) {
        "B:B.TXT"},
       {"the next step of the last entry's search refused",
        "find_next",
-       3,
+       6,
        0x53,
        3,
        {prompt1, quits, copying_a, copying_b, prompt2, quits, copying_c,
@@ -347,29 +348,29 @@ TEST(FaultTest, TheStringSpaceRunsOutAtEachPlaceThatMakesText) {
        1,
        true,
        {}},
-      {"the check of the copy of an 18,782-character entry line",
+      {"the check of the copy of an 18,744-character entry line",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18782) + "\r\n",
+       "header\r\n" + long_entry(18744) + "\r\n",
        1,
        true,
        {copying},
        true},
-      {"an 18,780-character entry line still fits",
+      {"an 18,742-character entry line still fits",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18780) + "\r\n",
+       "header\r\n" + long_entry(18742) + "\r\n",
        0,
        true,
        {copying},
        true},
-      {"the line of an 18,772-character entry not restored",
+      {"the line of an 18,748-character entry not restored",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18772) + "\r\n",
+       "header\r\n" + long_entry(18748) + "\r\n",
        1,
        true,
        {copying}},
-      {"the line of an 18,770-character entry not restored still fits",
+      {"the line of an 18,746-character entry not restored still fits",
        long_label_line(18000) + "\r\n",
-       "header\r\n" + long_entry(18770) + "\r\n",
+       "header\r\n" + long_entry(18746) + "\r\n",
        3,
        true,
        {copying, not_restored}},

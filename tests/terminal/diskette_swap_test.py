@@ -203,7 +203,11 @@ def run_row(quildo, r):
             run.stdin.flush()
         out, err = run.communicate(timeout=30)
         done = subprocess.CompletedProcess(run.args, run.returncode, out, err)
-        faults = row_main.ending_faults(done, 0, [])
+        # The second diskette's SAME.TXT replaces the first one's, as the
+        # catalogue asks, and the run says so.
+        faults = row_main.ending_faults(
+            done, 0, ["quildo: B:SAME.TXT replaced SAME.TXT, restored from "
+                      "DISK1 line 3"])
         got = {n: open(os.path.join(dest, n), "rb").read()
                for n in os.listdir(dest)}
         if sorted(got) != sorted(RESTORED):

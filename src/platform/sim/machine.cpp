@@ -135,6 +135,9 @@ void run(Machine &m, Program program) {
   m.run_at = {};
   m.files_restored = m.bytes_restored = 0;
   m.disk_prompts = 0;
+  m.disk_label.clear();
+  m.restored.clear();
+  m.replacements.clear();
   m.run_failure.reset();
   running = true;
   if (setjmp(run_end) == 0) {

@@ -206,6 +206,23 @@ struct RunRecord {
   // and the disk prompts the program gave (note_disk_wanted).
   std::uint64_t files_restored = 0, bytes_restored = 0;
   u32 disk_prompts = 0;
+  std::string disk_label; // what the last disk prompt asked for
+
+  // Each file the checks found restored, by its destination's DOS path
+  // made whole, with the copy that restored it; a later copy of another
+  // file found restored there replaced it, and is kept in replacements.
+  struct Restored {
+    std::string source; // "B:DOCS\README.TXT"
+    std::string whole;  // the same made whole: "B:\DOCS\README.TXT"
+    std::string label;  // the disk label of its diskette
+    u16 line = 0;       // the entry's line in its disk list
+  };
+  std::unordered_map<std::string, Restored> restored;
+  struct Replacement {
+    std::string source, name; // the copy that replaced name
+    Restored earlier;
+  };
+  std::vector<Replacement> replacements;
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;

@@ -1,5 +1,6 @@
 // What the program tells its host, and the change of diskette at the key
 // that answers a disk prompt.
+#include "platform/sim/dos/dos_path.h"
 #include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/state.h"
 
@@ -71,15 +72,33 @@ void note_run_failed() {
   m.run_failure = m.run_at;
 }
 
-void note_file_restored(u32 size) {
+void note_file_restored(const u8 *pattern, u16 pattern_length, const u8 *into,
+                        u16 into_length, const char *name, u32 size) {
   Machine &m = machine();
   ++m.files_restored;
   m.bytes_restored += size;
+  std::string found(reinterpret_cast<const char *>(pattern), pattern_length);
+  std::string source = found.substr(0, found.find_last_of(":\\") + 1) + name;
+  DosPath whole, destination;
+  if (resolve_path(m, source, &whole) != 0 ||
+      resolve_path(
+          m,
+          std::string(reinterpret_cast<const char *>(into), into_length) + name,
+          &destination) != 0)
+    return;
+  RunRecord::Restored now{source, whole.text(), m.disk_label, m.run_at.line};
+  auto [at, first] = m.restored.try_emplace(destination.text(), now);
+  // The same file of the same diskette copied again replaces nothing.
+  if (!first &&
+      (at->second.whole != now.whole || at->second.label != now.label))
+    m.replacements.push_back({source, name, at->second});
+  at->second = now;
 }
 
 void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
   Machine &m = machine();
   ++m.disk_prompts;
+  m.disk_label.assign(reinterpret_cast<const char *>(label), length);
   char letter = upper(static_cast<char>(drive));
   m.disk_wanted = Machine::DiskWanted{
       std::string(reinterpret_cast<const char *>(label), length), letter};
