@@ -136,6 +136,7 @@ TEST(Aliases, AreMadeAsDosMakesThemInTheOrderOfTheHostNames) {
        {"Index.html", "INDEX~1.HTM"},
        {"name.", "NAME~1"},
        {"x.y.z", "XY~1.Z"},
+       {" .txt", "TXT~1"}, // blanks before the dot start no extension
        {"ABCDEFGHIJ", "ABCDEF~1"},
        {".profile", ""},
        {"caf\xe9 au lait.txt", ""}},
