@@ -73,6 +73,8 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
             nanoseconds_since(stamp.changed) < coarse_clock_ns;
   while (dirent *de = readdir(d)) {
     std::string host = de->d_name;
+    if (host[0] == '.')
+      continue; // hidden on the host, as the drive's temporary files are
     auto short_name = fat.find(host);
     std::string name =
         dos_name_of_host(short_name == fat.end() ? host : short_name->second);

@@ -28,7 +28,7 @@ int dos_byte_at(const std::string &host, std::size_t *at) {
 }
 
 bool alias_basis(const std::string &host_name, AliasBasis *basis) {
-  if (host_name.empty() || host_name[0] == '.')
+  if (host_name.empty())
     return false;
   std::string bytes;
   for (std::size_t at = 0; at < host_name.size();) {

@@ -21,8 +21,7 @@ struct AliasBasis {
 };
 
 // The basis of host_name; false when it has none: a character DOS has no
-// byte for, a name hidden on the host (a leading dot: the drive's own
-// temporary files are such), or nothing left of its base.
+// byte for, or nothing left of its base.
 bool alias_basis(const std::string &host_name, AliasBasis *basis);
 
 // The alias of basis with the tail n (1 and up): "QUARTE~1.TXT", then
