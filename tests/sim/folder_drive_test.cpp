@@ -92,9 +92,9 @@ TEST_F(HostTree, ShowsShortNamesOfAnyCaseAliasesOfLongOnesAndNothingElse) {
   std::vector<std::string> names;
   for (const sim::DriveEntry &e : entries)
     names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"AB~1.TXT", "LONGFI~1.TXT",
-                                              "MYSETS~1", "QUILDO.CFG",
-                                              "SETS"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"AB~1.TXT", "LONGFI~1.TXT", "MYSETS~1",
+                                      "QUILDO.CFG", "SETS"}));
 }
 
 TEST(DosNames, AHostNameShowsOnlyWhenItIsAValidShortName) {
@@ -156,9 +156,8 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
   EXPECT_EQ(host_names(root / "Sets"),
             (std::vector<std::string>{"NEW.TXT", "disk1.lst", "locked.txt"}));
   EXPECT_EQ(host_names(root),
-            (std::vector<std::string>{"LINK.TXT", "LongFileName.txt",
-                                      "My Sets", "QUILDO.CFG", "Sets", "UP",
-                                      "a b.txt"}));
+            (std::vector<std::string>{"LINK.TXT", "LongFileName.txt", "My Sets",
+                                      "QUILDO.CFG", "Sets", "UP", "a b.txt"}));
   sim::DriveEntry e;
   EXPECT_EQ(drive.look_up({"SETS", "NEW.TXT"}, &e), 0);
   EXPECT_EQ(e.size, 3u);
