@@ -41,8 +41,10 @@ struct HostTree : ::testing::Test {
     root = base / "c";
     outside = base / "secret.txt";
     fs::create_directories(root / "Sets");
+    fs::create_directories(root / "My Sets");
     for (fs::path p : {root / "Sets" / "disk1.lst", root / "QUILDO.CFG",
-                       root / "LongFileName.txt", root / "a b.txt", outside})
+                       root / "LongFileName.txt", root / "a b.txt",
+                       root / "My Sets" / "disk2.lst", outside})
       std::ofstream(p) << "x";
     fs::create_symlink(outside, root / "LINK.TXT");
     fs::create_directory_symlink(base, root / "UP");
@@ -50,7 +52,7 @@ struct HostTree : ::testing::Test {
   void TearDown() override { fs::remove_all(root.parent_path()); }
 };
 
-TEST_F(HostTree, ShowsShortNamesOfAnyCaseAndNothingElse) {
+TEST_F(HostTree, ShowsShortNamesOfAnyCaseAliasesOfLongOnesAndNothingElse) {
   struct Row {
     sim::DosNames names;
     u16 error;
@@ -64,7 +66,10 @@ TEST_F(HostTree, ShowsShortNamesOfAnyCaseAndNothingElse) {
       {{"DISK1.LST"}, 2, false},
       {{"NOPE", "DISK1.LST"}, 3, false},
       {{"QUILDO.CFG", "X"}, 3, false}, // a file is no directory
-      {{"LONGFILE.TXT"}, 2, false},    // long host names stay unseen
+      {{"LONGFI~1.TXT"}, 0, false},    // long host names show as aliases
+      {{"AB~1.TXT"}, 0, false},
+      {{"MYSETS~1", "DISK2.LST"}, 0, false},
+      {{"LONGFILE.TXT"}, 2, false}, // and only so
       {{"AB.TXT"}, 2, false},
       {{"A B.TXT"}, 2, false},
       {{"LINK.TXT"}, 2, false}, // no link leads out
@@ -87,7 +92,9 @@ TEST_F(HostTree, ShowsShortNamesOfAnyCaseAndNothingElse) {
   std::vector<std::string> names;
   for (const sim::DriveEntry &e : entries)
     names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"QUILDO.CFG", "SETS"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"AB~1.TXT", "LONGFI~1.TXT", "MYSETS~1",
+                                      "QUILDO.CFG", "SETS"}));
 }
 
 TEST(DosNames, AHostNameShowsOnlyWhenItIsAValidShortName) {
@@ -131,6 +138,9 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
       {{"SETS"}, "a", false, 5, nullptr, nullptr}, // a directory
       {{"A+B.TXT"}, "a", false, 5, nullptr, nullptr},
       {{"SETS", "LOCKED.TXT"}, "a", false, 5, "Sets/locked.txt", "kept"},
+      // A write to an alias is one to the long-named file it stands for.
+      {{"LONGFI~1.TXT"}, "long", false, 0, "LongFileName.txt", "long"},
+      {{"AB~1.TXT"}, "+", true, 0, "a b.txt", "x+"},
   };
   for (const Row &r : rows) {
     EXPECT_EQ(drive.write(r.names, bytes_of(r.bytes), r.append), r.error)
@@ -146,7 +156,7 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
   EXPECT_EQ(host_names(root / "Sets"),
             (std::vector<std::string>{"NEW.TXT", "disk1.lst", "locked.txt"}));
   EXPECT_EQ(host_names(root),
-            (std::vector<std::string>{"LINK.TXT", "LongFileName.txt",
+            (std::vector<std::string>{"LINK.TXT", "LongFileName.txt", "My Sets",
                                       "QUILDO.CFG", "Sets", "UP", "a b.txt"}));
   sim::DriveEntry e;
   EXPECT_EQ(drive.look_up({"SETS", "NEW.TXT"}, &e), 0);
@@ -154,6 +164,9 @@ TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {
   EXPECT_EQ(drive.remove({"SETS", "NEW.TXT"}), 0);
   EXPECT_EQ(drive.look_up({"SETS", "NEW.TXT"}, &e), 2);
   EXPECT_FALSE(fs::exists(root / "Sets" / "NEW.TXT"));
+  EXPECT_EQ(drive.remove({"AB~1.TXT"}), 0);
+  EXPECT_EQ(drive.look_up({"AB~1.TXT"}, &e), 2);
+  EXPECT_FALSE(fs::exists(root / "a b.txt"));
 }
 
 // An ordinary user, too, gets a new file linked in whole, with the

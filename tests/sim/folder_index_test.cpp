@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ TEST_F(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
 }
 
 TEST_F(Index, TheDrivesOwnChangesNeedNoNewReading) {
+  std::ofstream(dir / "1 2.txt") << "x"; // shows as 12~1.TXT
   settle();
   sim::FolderDrive drive(dir);
   sim::DriveEntry e;
@@ -64,6 +66,11 @@ TEST_F(Index, TheDrivesOwnChangesNeedNoNewReading) {
   ASSERT_EQ(drive.write({"NEW.TXT"}, bytes, false), 0);
   ASSERT_EQ(drive.write({"F1.TXT"}, bytes, false), 0);
   ASSERT_EQ(drive.remove({"F2.TXT"}), 0);
+  // A new file under the name of an alias removed: nothing of the long
+  // name it stood for stays in the way.
+  ASSERT_EQ(drive.remove({"12~1.TXT"}), 0);
+  ASSERT_EQ(drive.write({"12~1.TXT"}, bytes, false), 0);
+  EXPECT_EQ(drive.look_up({"12~1.TXT"}, &e), 0);
   EXPECT_EQ(drive.look_up({"NEW.TXT"}, &e), 0);
   EXPECT_EQ(drive.look_up({"F1.TXT"}, &e), 0);
   EXPECT_EQ(drive.look_up({"F2.TXT"}, &e), sim::dos_error_file_not_found);
@@ -96,6 +103,109 @@ TEST_F(Index, AChangeFromOutsideIsSeen) {
     ASSERT_TRUE(index.list(dir, &entries));
     EXPECT_EQ(entries.size(), 50u) << r.create;
   }
+}
+
+// Host name -> the DOS name it shows as, of every visible entry.
+std::map<std::string, std::string> shown(sim::FolderIndex &index,
+                                         const fs::path &folder) {
+  std::vector<sim::FolderEntry> entries;
+  EXPECT_TRUE(index.list(folder, &entries));
+  std::map<std::string, std::string> names;
+  for (const sim::FolderEntry &e : entries)
+    names[e.host_name] = e.dos_name;
+  return names;
+}
+
+// Host names that DOS cannot hold show as aliases made as DOS makes them:
+// the same whatever order the host lists the folder in, never a name that
+// another entry shows as. "" for a name that stays unseen.
+TEST(Aliases, AreMadeAsDosMakesThemInTheOrderOfTheHostNames) {
+  struct Pair {
+    const char *host, *dos;
+  };
+  const std::vector<std::vector<Pair>> rows = {
+      {{"Quarterly Report 1995.txt", "QUARTE~2.TXT"},
+       {"Quarterly Report 1994.txt", "QUARTE~1.TXT"}},
+      {{"Quarterly Report 1994.txt", "QUARTE~2.TXT"},
+       {"QUARTE~1.TXT", "QUARTE~1.TXT"},
+       {"quarte~3.txt", "QUARTE~3.TXT"},
+       {"Quarterly Report 1995.txt", "QUARTE~4.TXT"}},
+      {{"archive.tar.gz", "ARCHIV~1.GZ"},
+       {"a b.txt", "AB~1.TXT"},
+       {"a+b[1];c.txt", "A_B_1_~1.TXT"},
+       {"Index.html", "INDEX~1.HTM"},
+       {"name.", "NAME~1"},
+       {"x.y.z", "XY~1.Z"},
+       {" .txt", "TXT~1"}, // blanks before the dot start no extension
+       {"ABCDEFGHIJ", "ABCDEF~1"},
+       {".profile", ""},
+       {"caf\xe9 au lait.txt", ""}},
+      {{"Report 01.txt", "REPORT~1.TXT"},
+       {"Report 02.txt", "REPORT~2.TXT"},
+       {"Report 03.txt", "REPORT~3.TXT"},
+       {"Report 04.txt", "REPORT~4.TXT"},
+       {"Report 05.txt", "REPORT~5.TXT"},
+       {"Report 06.txt", "REPORT~6.TXT"},
+       {"Report 07.txt", "REPORT~7.TXT"},
+       {"Report 08.txt", "REPORT~8.TXT"},
+       {"Report 09.txt", "REPORT~9.TXT"},
+       {"Report 10.txt", "REPOR~10.TXT"},
+       {"REPOR~11.TXT", "REPOR~11.TXT"},
+       {"Report 11.txt", "REPOR~12.TXT"}},
+  };
+  fs::path base =
+      fs::temp_directory_path() / numbered("sim-aliases-", ::getpid(), "");
+  for (const std::vector<Pair> &row : rows) {
+    std::map<std::string, std::string> want;
+    for (const Pair &p : row)
+      if (*p.dos)
+        want[p.host] = p.dos;
+    // Made in one order and in the other: the host lists them so.
+    for (bool backwards : {false, true}) {
+      fs::remove_all(base);
+      fs::create_directories(base);
+      for (std::size_t i = 0; i < row.size(); ++i)
+        std::ofstream(base / row[backwards ? row.size() - 1 - i : i].host)
+            << "x";
+      sim::FolderIndex index;
+      EXPECT_EQ(shown(index, base), want) << row[0].host << backwards;
+    }
+  }
+  fs::remove_all(base);
+}
+
+// An alias stays with its host name while the program runs: a name that
+// comes later takes the next free one, a name that goes frees its own, and
+// only a short name of the host's own takes an alias away.
+TEST_F(Index, AnAliasStaysWithItsHostNameAcrossReadings) {
+  using Shown = std::map<std::string, std::string>;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string y1994 = "Quarterly Report 1994.txt",
+                    y1995 = "Quarterly Report 1995.txt";
+  struct Step {
+    const char *make, *remove;
+    Shown want;
+  };
+  const Step steps[] = {
+      {y1995.c_str(), nullptr, {{y1995, "QUARTE~1.TXT"}}},
+      {y1994.c_str(),
+       nullptr,
+       {{y1994, "QUARTE~2.TXT"}, {y1995, "QUARTE~1.TXT"}}},
+      {nullptr, y1995.c_str(), {{y1994, "QUARTE~2.TXT"}}},
+      {"QUARTE~2.TXT",
+       nullptr,
+       {{y1994, "QUARTE~1.TXT"}, {"QUARTE~2.TXT", "QUARTE~2.TXT"}}},
+  };
+  for (const Step &s : steps) {
+    if (s.make)
+      std::ofstream(dir / s.make) << "x";
+    if (s.remove)
+      fs::remove(dir / s.remove);
+    EXPECT_EQ(shown(index, dir), s.want) << (s.make ? s.make : s.remove);
+    settle();
+  }
+  EXPECT_EQ(index.reads(), 4);
 }
 
 } // namespace

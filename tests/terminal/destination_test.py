@@ -3,7 +3,9 @@
 FAT file system (a USB stick, mounted through fusefat: no Unix modes, no
 unnamed temporary files), a full one, a folder its user cannot
 write, a folder that holds an older read-only file of the same name and
-size, and a folder where a stopped run left a temporary file. Each row
+size, a folder that holds an older file under a long name, and a folder
+where a stopped run left a temporary file; and from a FAT diskette whose
+file has a long name, listed by its short name. Each row
 compares the exit status, standard error (where it names why each copy
 failed), the files of D: (bytes, and the date each copy keeps: its
 source's, to the even second) and that an older file stays as it was.
@@ -26,17 +28,69 @@ SOURCE_TIME = 770365331  # 1994-05-31 06:22:11 UTC: an odd second
 OLD_TIME = 978350400     # 2001-01-01
 
 
+def fusefat_mount(d, image, folder):
+    """The FAT file system of image on folder, mounted with fusefat; how to
+    unmount it."""
+    done = subprocess.run(["fusefat", "-o", "rw+", image, folder],
+                          capture_output=True, text=True)
+    if done.returncode != 0 or not os.path.ismount(folder):
+        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
+                           + done.stderr.strip())
+    d.cleanup.append(["fusermount", "-u", folder])
+
+
 def fat_mount(d):
-    """D: a FAT file system, mounted with fusefat; how to unmount it."""
+    """D: a FAT file system."""
     image = os.path.join(d.root, "stick.img")
     subprocess.run(["mkfs.fat", "-C", image, "1440"], check=True,
                    capture_output=True)
-    done = subprocess.run(["fusefat", "-o", "rw+", image, d.dest],
-                          capture_output=True, text=True)
-    if done.returncode != 0 or not os.path.ismount(d.dest):
-        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
-                           + done.stderr.strip())
-    d.cleanup.append(["fusermount", "-u", d.dest])
+    fusefat_mount(d, image, d.dest)
+
+
+# LETTER.TXT under a long name, which shows as its short name. A row's
+# sources name the file on B: that a file of D: was restored from.
+LONG_NAME, SHORT_NAME = "Letter to the Bank.txt", "LETTER~1.TXT"
+
+
+def letter_by_long_name(d):
+    """B: holds LETTER.TXT as LONG_NAME, which DISK1.LST names SHORT_NAME."""
+    b = os.path.join(d.root, "b")
+    os.rename(os.path.join(b, "LETTER.TXT"), os.path.join(b, LONG_NAME))
+    listing = os.path.join(d.root, "c", "DISK1.LST")
+    with open(listing, "rb") as f:
+        text = f.read()
+    with open(listing, "wb") as f:
+        f.write(text.replace(b"LETTER.TXT", SHORT_NAME.encode()))
+
+
+def fat_diskette_with_a_long_name(d):
+    """B: a FAT diskette (fusefat) made by mtools, whose short name for
+    LONG_NAME is SHORT_NAME. fusefat does not give the volume's short
+    names as the kernel's FAT driver does: B: shows its alias, which is
+    the same name."""
+    letter_by_long_name(d)
+    b = os.path.join(d.root, "b")
+    image = os.path.join(d.root, "diskette.img")
+    subprocess.run(["mkfs.fat", "-C", image, "1440"], check=True,
+                   capture_output=True)
+    for name in sorted(os.listdir(b)):
+        subprocess.run(["mcopy", "-m", "-i", image, os.path.join(b, name),
+                        "::" + name], check=True, capture_output=True)
+        os.remove(os.path.join(b, name))
+    listed = subprocess.run(["mdir", "-i", image, "::"], check=True,
+                            capture_output=True, text=True).stdout
+    if "LETTER~1 TXT" not in listed:
+        raise RuntimeError("mtools named %s otherwise: %s" % (LONG_NAME,
+                                                              listed))
+    fusefat_mount(d, image, b)
+
+
+def older_file_under_a_long_name(d):
+    letter_by_long_name(d)
+    path = os.path.join(d.dest, LONG_NAME)
+    with open(path, "wb") as f:
+        f.write(b"old")
+    os.utime(path, (OLD_TIME, OLD_TIME))
 
 
 def full_file_system(d):
@@ -98,6 +152,15 @@ def leftover_of_a_stopped_run(d):
 ROWS = {
     "fat_file_system": dict(make=fat_mount, status=0, stderr=[],
                             restored=FILES, kept={}),
+    "fat_diskette_with_a_long_name": dict(
+        make=fat_diskette_with_a_long_name, status=0, stderr=[],
+        restored=("README.TXT", SHORT_NAME, "BUDGET.CSV"), kept={},
+        sources={SHORT_NAME: LONG_NAME}),
+    # The copy onto the alias replaces the file it stands for.
+    "older_file_under_a_long_name": dict(
+        make=older_file_under_a_long_name, status=0, stderr=[],
+        restored=("README.TXT", LONG_NAME, "BUDGET.CSV"), kept={},
+        sources={LONG_NAME: LONG_NAME}),
     "older_read_only_file_in_the_way": dict(
         make=older_read_only_file, status=3,
         stderr=["quildo: not restored: B:README.TXT: D:\\README.TXT: "
@@ -162,13 +225,16 @@ def run_row(quildo, r):
             faults.append("D: holds %r, want %r" % (got, want))
         for name in set(got) & set(r["restored"]):
             path = os.path.join(d.dest, name)
-            with open(path, "rb") as a, \
-                    open(os.path.join(root, "b", name), "rb") as b:
+            # Its source on B:, with the date B: shows for it.
+            source = os.path.join(root, "b",
+                                  r.get("sources", {}).get(name, name))
+            with open(path, "rb") as a, open(source, "rb") as b:
                 if a.read() != b.read():
                     faults.append("%s restored with other bytes" % name)
-            if int(os.stat(path).st_mtime) != SOURCE_TIME // 2 * 2:
+            when = int(os.stat(source).st_mtime) // 2 * 2
+            if int(os.stat(path).st_mtime) != when:
                 faults.append("%s is dated %d, want %d" % (
-                    name, os.stat(path).st_mtime, SOURCE_TIME // 2 * 2))
+                    name, os.stat(path).st_mtime, when))
         for name, when in r["kept"].items():
             path = os.path.join(d.dest, name)
             if when and os.path.exists(path) and \

@@ -470,7 +470,8 @@ u16 FolderDrive::remove(const DosNames &file) {
     return f.error;
   if (f.status.directory || ::unlink(f.path.c_str()) != 0)
     return dos_error_access_denied;
-  index_.note_removed(f.path.parent_path(), f.path.filename().string());
+  index_.note_removed(f.path.parent_path(), file.back(),
+                      f.path.filename().string());
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "platform/sim/drives/fat_short_names.h"
+#include "platform/sim/drives/folder_aliases.h"
 #include "platform/sim/rules/dos_rules.h"
 
 namespace sim {
@@ -59,14 +61,24 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
   if (!d)
     return false;
   ++reads_;
+  // A FAT volume names its long-named files itself; elsewhere a host name
+  // that DOS cannot hold gets an alias, and keeps it while it is there.
+  ShortNames fat;
+  bool on_fat = fat_short_names(folder, &fat);
+  ShortNames before = aliases_in(f->names);
+  std::vector<FolderEntry> wanted;
   f->names.clear();
   f->stamp = stamp;
   f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
             nanoseconds_since(stamp.changed) < coarse_clock_ns;
   while (dirent *de = readdir(d)) {
     std::string host = de->d_name;
-    std::string name = dos_name_of_host(host);
-    if (name.empty())
+    if (host[0] == '.')
+      continue; // hidden on the host, as the drive's temporary files are
+    auto short_name = fat.find(host);
+    std::string name =
+        dos_name_of_host(short_name == fat.end() ? host : short_name->second);
+    if (name.empty() && on_fat)
       continue;
     bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_UNKNOWN) {
@@ -77,9 +89,13 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
       continue; // a link, a FIFO, a socket or a device node
     }
-    insert(*f, {name, host, directory});
+    if (name.empty())
+      wanted.push_back({name, host, directory});
+    else
+      insert(*f, {name, host, directory});
   }
   closedir(d);
+  give_aliases(std::move(wanted), before, &f->names);
   return true;
 }
 
@@ -182,12 +198,12 @@ void FolderIndex::note_added(const fs::path &folder, const FolderEntry &e) {
 }
 
 void FolderIndex::note_removed(const fs::path &folder,
+                               const std::string &dos_name,
                                const std::string &host_name) {
   auto it = folders_.find(folder.string());
   if (it == folders_.end())
     return;
-  std::string name = dos_name_of_host(host_name);
-  auto same = it->second.names.find(name);
+  auto same = it->second.names.find(dos_name);
   if (same != it->second.names.end())
     std::erase_if(same->second, [&host_name](const FolderEntry &x) {
       return x.host_name == host_name;

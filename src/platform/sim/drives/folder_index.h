@@ -1,10 +1,12 @@
 // Host folders as DOS sees them, read once and indexed: each folder's
-// entries by their DOS name (the upper-cased 8.3 name). Only regular files
-// and folders are there: host names that are no valid 8.3 name, symbolic
-// links, FIFOs, sockets and device nodes cannot be seen. A lookup is a hash
-// probe. The index is kept true by the drive's own changes (note_added,
-// note_removed) and read again when the folder's modification time or
-// identity changes. Each folder drive owns the index of its folders.
+// entries by their DOS name (the upper-cased 8.3 name, or the short name
+// that a FAT volume or an alias gives a longer one). Only regular files
+// and folders are there: host names that DOS cannot hold, hidden ones,
+// symbolic links, FIFOs, sockets and device nodes cannot be seen. A lookup
+// is a hash probe. The index is kept true by the drive's own changes
+// (note_added, note_removed) and read again when the folder's modification
+// time or identity changes. Each folder drive owns the index of its
+// folders.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,12 @@ struct FolderEntry {
   std::string host_name; // "disk1.lst"
   bool directory = false;
 };
+
+// A folder's entries by DOS name; each list sorted by host name.
+using FolderNames = std::unordered_map<std::string, std::vector<FolderEntry>>;
+
+// Host names of a folder and the short names they show as.
+using ShortNames = std::unordered_map<std::string, std::string>;
 
 // What the host says of one entry now.
 struct HostStatus {
@@ -52,7 +60,7 @@ public:
   // The drive's own changes: an entry made in folder, or one taken out.
   void note_added(const std::filesystem::path &folder, const FolderEntry &e);
   void note_removed(const std::filesystem::path &folder,
-                    const std::string &host_name);
+                    const std::string &dos_name, const std::string &host_name);
   // Drops what the index holds of root and the folders below it: they are
   // read again at their next use.
   void forget_in(const std::filesystem::path &root);
@@ -72,8 +80,7 @@ private:
     // may not show in the stamp, so a miss reads it again, and so does any
     // use once that time has passed.
     bool racy = false;
-    // By DOS name; each list sorted by host name.
-    std::unordered_map<std::string, std::vector<FolderEntry>> names;
+    FolderNames names;
   };
   Folder *folder_of(const std::filesystem::path &folder, bool missed);
   bool read_folder(const std::filesystem::path &folder, const Stamp &stamp,

@@ -43,11 +43,15 @@ constexpr Device ms_dos_devices[] = {
     {"LPT3", printer_info, Device::other},
 };
 
+} // namespace
+
 // The characters of a valid 8.3 name besides letters and digits.
 bool name_character(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          std::strchr("$#@()!%{}`~_-&'^", c) != nullptr;
 }
+
+namespace {
 
 // The 11 bytes of an FCB name: blanks fill, "*" turns the rest of its
 // field into "?".

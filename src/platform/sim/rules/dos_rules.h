@@ -69,4 +69,8 @@ const Device *device_named(const std::string &name, Flavour flavour);
 bool matches_pattern(const std::string &name, const std::string &pattern);
 bool has_wildcard(const std::string &name);
 
+// A byte that may stand in a valid 8.3 name: an upper-case letter, a
+// digit, or one of the marks DOS allows.
+bool name_character(unsigned char c);
+
 } // namespace sim
