@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """QUILDO.COM under DOSBox restoring into destinations where no date tells
-a copy from the file that was there: a 1.44 MB FAT image made by mkfs.fat, mounted
-with imgmount, whose driver dates a new file 1980-00-00 0:00 and keeps the
-date of a file it writes over (empty, too small for the set's last file,
-an older, shorter file in the way); and a folder drive holding a read-only
-file that COPY cannot replace (dated within the run's minute, or already a
-copy with the source's size and date). run-scenario makes each run from a
-scenario made here, DOSBox as nobody for the folder rows, since root
-writes any file. Each row compares the exit code, the redirected output,
-which names every file not restored, and the files of D:\\FILES, read back
-from the image with mtools.
+a copy from the file that was there: a 1.44 MB FAT image made by mkfs.fat,
+mounted with imgmount, whose driver dates a new file 1980-00-00 0:00 and
+keeps the date of a file it writes over (empty, too small for the set's
+last file, an older file in the way, shorter or of the same size); and a
+folder drive holding a read-only file that COPY cannot replace (dated
+within the run's minute, or already a copy with the source's size and
+date). run-scenario makes each run from a scenario made here, DOSBox as
+nobody for the folder rows, since root writes any file. Each row compares
+the exit code, the redirected output, which names every file not restored,
+and the files of D:\\FILES, read back from the image with mtools.
 
     destination_test.py --list
     destination_test.py ROW PROGRAMS OUTPUT
@@ -66,6 +66,12 @@ ROWS = {
     "image_shorter_file_replaced": dict(
         drive="image", free=None, names=("A.TXT", "B.TXT"),
         old={"A.TXT": (OLDER, OLD_TIME, False)}, code=0, not_restored=(),
+        files={"A.TXT": SOURCE["A.TXT"], "B.TXT": SOURCE["B.TXT"]}),
+    # An older file of the same size is replaced: the driver keeps its date
+    # and time, so only its bytes tell that the copy is there.
+    "image_same_size_file_replaced": dict(
+        drive="image", free=None, names=("A.TXT", "B.TXT"),
+        old={"A.TXT": (OLD_A, OLD_TIME, False)}, code=0, not_restored=(),
         files={"A.TXT": SOURCE["A.TXT"], "B.TXT": SOURCE["B.TXT"]}),
     # COPY cannot replace the read-only file and says so only into NUL;
     # the file's date is as new as a copy's, but it is the file that was
