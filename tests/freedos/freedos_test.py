@@ -3,10 +3,12 @@
 diskette under QEMU, with its own COMMAND.COM as the interpreter (COPY with
 /V, its redirection, the date it gives a copy, what it does with a
 read-only file). B: is a 1.44 MB diskette, C: a hard disk that holds the
-program, the catalogue and C:\\FILES, the destination. A batch file runs
-QUILDO B: C:\\FILES with the keys from a file and standard output to
+program, the catalogue and C:\\FILES, the destination, or in a row that
+says so D:\\FILES on a second hard disk. A batch file runs QUILDO B:
+C:\\FILES (or D:\\FILES) with the keys from a file and standard output to
 OUT.TXT, then ends QEMU with the exit code (isa-debug-exit). Each row
-compares the exit code, OUT.TXT and every file of C:\\FILES with its date.
+compares the exit code, OUT.TXT and every file of the destination with its
+date.
 
     freedos_test.py --list
     freedos_test.py ROW QUILDO.COM BOOT-DISKETTE
@@ -26,6 +28,7 @@ PROMPT = "Insert DISK1 in Drive B: and Press a key when ready.\r\n" \
          "<ESC> Quits.\r\n"
 # The blanks that stood before the redirections stay in the command tail.
 COPYING = "    Copying B:%-13sto C:\\FILES  \r\n"
+COPYING_D = COPYING.replace("C:", "D:")
 
 ROWS = {
     # Both copied, each with its source's date and time.
@@ -45,12 +48,18 @@ ROWS = {
         old={"A.TXT": (OLD_A, OLD_TIME, False)}, code=0,
         out=PROMPT + COPYING % "A.TXT" + COPYING % "B.TXT" + "\r\n",
         files={n: SOURCE[n] for n in SOURCE}),
+    # The destination on a drive of its own, a second hard disk (FAT16):
+    # one copy new there, one over an older file.
+    "second_disk": dict(
+        old={"A.TXT": (OLD_A, OLD_TIME, False)}, code=0, drive="D",
+        out=PROMPT + COPYING_D % "A.TXT" + COPYING_D % "B.TXT" + "\r\n",
+        files={n: SOURCE[n] for n in SOURCE}),
 }
 
 TEST_BAT = b"""@ECHO OFF
 C:
 CD \\
-QUILDO B: C:\\FILES < KEYS.TXT > OUT.TXT
+QUILDO B: X:\\FILES < KEYS.TXT > OUT.TXT
 IF ERRORLEVEL 4 EXIT4
 IF ERRORLEVEL 3 EXIT3
 IF ERRORLEVEL 2 EXIT2
@@ -105,10 +114,13 @@ def run_row(com, boot, r):
                 out.write(content)
             put(f("b.img"), f(name), name, time)
         c = hard_disk(f("c.img"))
+        drive = r.get("drive", "C")
+        dest = hard_disk(f("d.img")) if drive == "D" else c
         texts = {"QUILDO.CFG": b"DISK1.LST\r\n",
                  "DISK1.LST": b"Backup 1\r\nA.TXT\r\nB.TXT\r\n",
                  "KEYS.TXT": b"\r",
-                 "TEST.BAT": TEST_BAT.replace(b"\n", b"\r\n")}
+                 "TEST.BAT": TEST_BAT.replace(b"\n", b"\r\n").replace(
+                     b"X:", drive.encode() + b":")}
         for name, content in texts.items():
             with open(f(name), "wb") as out:
                 out.write(content)
@@ -118,19 +130,21 @@ def run_row(com, boot, r):
             with open(f("EXIT%d.COM" % code), "wb") as out:
                 out.write(exit_program(code))
             put(c, f("EXIT%d.COM" % code), "EXIT%d.COM" % code)
-        run(["mmd", "-i", c, "::/FILES"])
+        run(["mmd", "-i", dest, "::/FILES"])
         for name, (content, time, read_only) in r["old"].items():
             with open(f("old-" + name), "wb") as out:
                 out.write(content)
-            put(c, f("old-" + name), "FILES/" + name, time, read_only)
+            put(dest, f("old-" + name), "FILES/" + name, time, read_only)
+        disks = ["-drive", "file=%s,format=raw,if=ide,index=1" % f("d.img")
+                 ] if drive == "D" else []
         done = subprocess.run(
             ["qemu-system-i386", "-m", "16", "-display", "none", "-vga", "std",
              "-boot", "a", "-no-reboot", "-serial", "none", "-parallel",
              "none", "-monitor", "none",
              "-drive", "file=%s,format=raw,if=floppy,index=0" % f("a.img"),
              "-drive", "file=%s,format=raw,if=floppy,index=1" % f("b.img"),
-             "-drive", "file=%s,format=raw,if=ide,index=0" % f("c.img"),
-             "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
+             "-drive", "file=%s,format=raw,if=ide,index=0" % f("c.img")] +
+            disks + ["-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"],
             capture_output=True, timeout=300)
         faults = []
         if done.returncode % 2 != 1:
@@ -141,7 +155,7 @@ def run_row(com, boot, r):
                                                      r["code"]))
         back = f("back")
         os.makedirs(back)
-        run(["mcopy", "-m", "-s", "-n", "-i", c, "::/FILES", back])
+        run(["mcopy", "-m", "-s", "-n", "-i", dest, "::/FILES", back])
         run(["mcopy", "-m", "-n", "-i", c, "::/OUT.TXT", back])
         with open(os.path.join(back, "OUT.TXT"), "rb") as out:
             got = out.read().decode("cp437")
@@ -150,8 +164,8 @@ def run_row(com, boot, r):
         files = os.path.join(back, "FILES")
         names = sorted(n.upper() for n in os.listdir(files))
         if names != sorted(r["files"]):
-            faults.append("C:\\FILES holds %r, want %r" % (names,
-                                                          sorted(r["files"])))
+            faults.append("%s:\\FILES holds %r, want %r" % (
+                drive, names, sorted(r["files"])))
         for name, (content, time) in r["files"].items():
             path = os.path.join(files, name)
             if not os.path.exists(path):
