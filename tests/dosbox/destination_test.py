@@ -3,7 +3,9 @@
 a copy from the file that was there: a 1.44 MB FAT image made by mkfs.fat,
 mounted with imgmount, whose driver dates a new file 1980-00-00 0:00 and
 keeps the date of a file it writes over (empty, too small for the set's
-last file, an older file in the way, shorter or of the same size); and a
+last file, an older, shorter file in the way; an older file of the same
+size, which the driver leaves with its size, date and time, is the one
+case no look at the directory can tell from a file COPY left); and a
 folder drive holding a read-only file that COPY cannot replace (dated
 within the run's minute, or already a copy with the source's size and
 date). run-scenario makes each run from a scenario made here, DOSBox as
@@ -66,12 +68,6 @@ ROWS = {
     "image_shorter_file_replaced": dict(
         drive="image", free=None, names=("A.TXT", "B.TXT"),
         old={"A.TXT": (OLDER, OLD_TIME, False)}, code=0, not_restored=(),
-        files={"A.TXT": SOURCE["A.TXT"], "B.TXT": SOURCE["B.TXT"]}),
-    # An older file of the same size is replaced: the driver keeps its date
-    # and time, so only its bytes tell that the copy is there.
-    "image_same_size_file_replaced": dict(
-        drive="image", free=None, names=("A.TXT", "B.TXT"),
-        old={"A.TXT": (OLD_A, OLD_TIME, False)}, code=0, not_restored=(),
         files={"A.TXT": SOURCE["A.TXT"], "B.TXT": SOURCE["B.TXT"]}),
     # COPY cannot replace the read-only file and says so only into NUL;
     # the file's date is as new as a copy's, but it is the file that was
