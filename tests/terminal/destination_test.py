@@ -2,8 +2,8 @@
 """quildo restoring the sample set into destinations as users have them: a
 FAT file system (a USB stick, mounted through fusefat: no Unix modes, no
 unnamed temporary files), a full one, a folder its user cannot
-write, a folder that holds an older read-only file of the same name and
-size, a folder that holds an older file under a long name, and a folder
+write, a folder that holds an older or a recent read-only file of the same
+name and size, a folder that holds an older file under a long name, and a folder
 where a stopped run left a temporary file; and from a FAT diskette whose
 file has a long name, listed by its short name. Each row
 compares the exit status, standard error (where it names why each copy
@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import row_main
 
@@ -26,6 +27,8 @@ SAMPLE = os.path.join(HERE, "sample")
 FILES = ("README.TXT", "LETTER.TXT", "BUDGET.CSV")
 SOURCE_TIME = 770365331  # 1994-05-31 06:22:11 UTC: an odd second
 OLD_TIME = 978350400     # 2001-01-01
+# A minute ahead of the run: no older than any clock the check could read.
+RECENT_TIME = int(time.time()) + 60
 
 
 def fusefat_mount(d, image, folder):
@@ -126,17 +129,22 @@ def folder_not_writable(d):
                     "--clear-groups"]
 
 
-def older_file(d):
+def older_file(d, when=OLD_TIME):
     path = os.path.join(d.dest, "README.TXT")
     with open(os.path.join(d.root, "b", "README.TXT"), "rb") as f:
         size = len(f.read())
     with open(path, "wb") as f:
         f.write(b"o" * size)
-    os.utime(path, (OLD_TIME, OLD_TIME))
+    os.utime(path, (when, when))
 
 
 def older_read_only_file(d):
     older_file(d)
+    os.chmod(os.path.join(d.dest, "README.TXT"), 0o444)
+
+
+def recent_read_only_file(d):
+    older_file(d, RECENT_TIME)
     os.chmod(os.path.join(d.dest, "README.TXT"), 0o444)
 
 
@@ -168,6 +176,14 @@ ROWS = {
                 "quildo: 1 entry not restored"],
         restored=("LETTER.TXT", "BUDGET.CSV"),
         kept={"README.TXT": OLD_TIME}),
+    # As new as a copy, but the file that was there before it.
+    "recent_read_only_file_in_the_way": dict(
+        make=recent_read_only_file, status=3,
+        stderr=["quildo: not restored: B:README.TXT: D:\\README.TXT: "
+                "read-only, so the copy could not replace it",
+                "quildo: 1 entry not restored"],
+        restored=("LETTER.TXT", "BUDGET.CSV"),
+        kept={"README.TXT": RECENT_TIME}),
     "full_file_system": dict(
         make=full_file_system, status=3,
         stderr=["quildo: not restored: B:%s: D:\\%s: D: is full (No space "
