@@ -1,5 +1,6 @@
 #include "native/drive_mapping.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/sim/rules/dos_rules.h"
@@ -58,6 +59,24 @@ std::string variable_of(char drive) {
   return drive_variable + std::string(1, drive);
 }
 
+// The drive letter that word of the command tail starts with ("B:" ->
+// 'B'), or 0.
+char drive_of_word(const std::string &tail, int word) {
+  std::size_t at = 0;
+  for (int w = 0;; ++w) {
+    at = tail.find_first_not_of(" \t", at);
+    if (at == std::string::npos)
+      return 0;
+    if (w == word)
+      break;
+    at = tail.find_first_of(" \t", at);
+  }
+  char drive = sim::upper(tail[at]);
+  bool named = at + 1 < tail.size() && tail[at + 1] == ':' && drive >= 'A' &&
+               drive <= 'Z';
+  return named ? drive : 0;
+}
+
 } // namespace
 
 DriveMapping map_drives(const std::vector<std::string> &environment,
@@ -91,6 +110,41 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
   if (c_named && map.drives.count('C'))
     start_c_in_cwd(map, cwd);
   return map;
+}
+
+std::vector<char> diskette_drives(const std::string &tail) {
+  std::vector<char> drives = {'A', 'B'};
+  if (char source = drive_of_word(tail, 0); source > 'B')
+    drives.push_back(source);
+  return drives;
+}
+
+std::string destination_problem(const std::string &tail,
+                                const DriveMapping &map) {
+  // With no word there is no run to refuse: the program's usage text says
+  // what is missing. A destination without a drive is on the current one.
+  if (tail.find_first_not_of(" \t") == std::string::npos)
+    return "";
+  char to = drive_of_word(tail, 1);
+  if (to == 0)
+    to = 'C';
+  std::string drive = std::string(1, to) + ":";
+  if (auto image = map.images.find(to); image != map.images.end()) {
+    std::error_code ec;
+    bool device = fs::is_block_file(image->second, ec);
+    return drive + " is " +
+           (device ? "a diskette drive (" + image->second.string() + ")"
+                   : "a diskette image") +
+           ", which QUILDO does not write: map " + drive + " to a folder";
+  }
+  std::vector<char> diskettes = diskette_drives(tail);
+  if (std::find(diskettes.begin(), diskettes.end(), to) == diskettes.end())
+    return "";
+  bool source = to == drive_of_word(tail, 0);
+  return drive + " is " +
+         (source ? "the drive of the diskettes" : "a diskette drive") +
+         ", which QUILDO never writes: restore onto a folder drive such as " +
+         (source && to == 'D' ? "E:" : "D:");
 }
 
 std::string drive_problem(const std::string &tail, const DriveMapping &map) {

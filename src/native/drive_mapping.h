@@ -35,4 +35,15 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
 // both can.
 std::string drive_problem(const std::string &tail, const DriveMapping &map);
 
+// The drives QUILDO never writes: a PC's diskette drives A: and B:, and the
+// drive the command line names as the source. Drives that hold a diskette
+// image or device cannot be written anyway.
+std::vector<char> diskette_drives(const std::string &tail);
+
+// Why the command line's destination is on a drive that QUILDO never
+// writes, naming it and what to do instead; empty when it is a folder
+// drive that may be written.
+std::string destination_problem(const std::string &tail,
+                                const DriveMapping &map);
+
 } // namespace native

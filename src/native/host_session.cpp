@@ -79,6 +79,11 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
   DriveMapping map = map_drives(environment, cwd);
   for (const auto &[letter, folder] : map.drives)
     m.drives[letter] = folder;
+  // A diskette is never written, nor is the drive the diskettes are read
+  // from, whatever holds it.
+  for (char letter : diskette_drives(m.tail))
+    if (m.drives.count(letter))
+      m.drives[letter].write_protect_tab = true;
   m.current_dir[2] = map.c_directory;
   for (const std::string &warning : map.warnings)
     std::fprintf(stderr, "quildo: warning: %s\n", warning.c_str());
@@ -89,6 +94,8 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
     std::fprintf(stderr, "quildo: %s\n", note.c_str());
   if (problem.empty())
     problem = drive_problem(m.tail, map);
+  if (problem.empty())
+    problem = destination_problem(m.tail, map);
   if (!problem.empty()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;

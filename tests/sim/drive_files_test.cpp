@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/sim/dos/drive_files.h"
+#include "platform/sim/machine.h"
 
 namespace {
 
@@ -74,6 +75,24 @@ TEST_F(Limited, ARemovedFileGivesItsBytesBack) {
   EXPECT_EQ(m.drives['D'].free_bytes, 15u);
   EXPECT_EQ(sim::remove_file(m, path("D:\\OLD.TXT")), 2);
   EXPECT_EQ(m.drives['D'].free_bytes, 15u);
+}
+
+// A folder drive with its write-protect tab closed is a diskette that
+// cannot be written: every write, copy, removal and open for writing is
+// refused with 19, and nothing on the host changes.
+TEST_F(Limited, AWriteProtectedDriveTakesNoWrite) {
+  std::ofstream(dir / "NEW.TXT") << "new";
+  m.drives['D'].write_protect_tab = true;
+  m.drives['E'] = dir; // the same folder, writable, as a source
+  EXPECT_EQ(sim::write_file(m, path("D:\\OLD.TXT"), bytes_of("x"), false), 19);
+  EXPECT_EQ(sim::write_file(m, path("D:\\OLD.TXT"), bytes_of("x"), true), 19);
+  EXPECT_EQ(sim::copy_file(m, path("E:\\NEW.TXT"), path("D:\\OLD.TXT")), 19);
+  EXPECT_EQ(sim::remove_file(m, path("D:\\OLD.TXT")), 19);
+  u16 handle = 0;
+  sim::Attached attached(m);
+  EXPECT_EQ(dos_open("D:\\OLD.TXT", 2, &handle), 19);
+  EXPECT_EQ(size_of("D:\\OLD.TXT"), 10u);
+  EXPECT_TRUE(fs::exists(dir / "NEW.TXT"));
 }
 
 } // namespace

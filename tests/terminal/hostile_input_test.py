@@ -57,8 +57,8 @@ def large_file_on_an_image(root):
 
 
 def large_file_onto_an_image(root):
-    """The large file of B:'s image copied onto D:, a diskette image, which
-    is write-protected: refused without the file read in."""
+    """The large file of B:'s image to be copied onto D:, a diskette image,
+    which QUILDO never writes."""
     drives = large_file_on_an_image(root)
     d = os.path.join(root, "d.img")
     subprocess.run(["mformat", "-C", "-i", d, "-f", "1440", "::"], check=True,
@@ -123,13 +123,13 @@ ROWS = {
         make=large_file_on_an_image,
         catalogue=b"Backup 1\r\nBIG.DAT\r\n",
         status=0, restored=["BIG.DAT"], stderr=[], peak_kb=PEAK_KB),
-    # Onto a write-protected image the copy is refused at once, its source
-    # never read in.
+    # A destination on an image is refused before the first prompt, the
+    # large file never read.
     "large_file_onto_an_image": dict(
         make=large_file_onto_an_image,
-        catalogue=b"Backup 1\r\nBIG.DAT\r\n", status=3, restored=[],
-        stderr=["quildo: not restored: B:BIG.DAT: BIG.DAT missing at the "
-                "destination", "quildo: 1 entry not restored"],
+        catalogue=b"Backup 1\r\nBIG.DAT\r\n", status=1, restored=[],
+        stderr=["quildo: D: is a diskette image, which QUILDO does not write: "
+                "map D: to a folder"],
         peak_kb=PEAK_KB),
     # Only regular files are files: the FIFO is never opened (an open of it
     # would wait for a writer), the device never read; both entries are

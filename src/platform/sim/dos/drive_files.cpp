@@ -108,6 +108,8 @@ u16 open_file_reader(const Machine &m, const DosPath &p,
 
 u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
                bool append) {
+  if (write_protected(m, p.drive))
+    return dos_error_write_protected;
   std::uint64_t room = room_for(m, p, append);
   std::size_t n =
       static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room));
@@ -118,6 +120,8 @@ u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
 }
 
 u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
+  if (write_protected(m, to.drive))
+    return dos_error_write_protected;
   std::uint64_t room = room_for(m, to, false);
   bool limited = room != std::numeric_limits<std::uint64_t>::max();
   // The source's entry, looked up once: its size where the room is
@@ -146,6 +150,8 @@ u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
 }
 
 u16 remove_file(Machine &m, const DosPath &p) {
+  if (write_protected(m, p.drive))
+    return dos_error_write_protected;
   DriveEntry e;
   if (u16 error = look_up(m, p, &e))
     return error;

@@ -129,6 +129,9 @@ struct Drive {
   // writes what fits, as DOS does on a full disk; a file that shrinks or
   // goes gives its bytes back.
   std::optional<std::uint64_t> free_bytes;
+  // The diskette's write-protect tab, closed: the drive refuses every write
+  // with 19, whatever its kind could write.
+  bool write_protect_tab = false;
 
   Drive() = default;
   // A folder drive, so that drives['C'] = "/some/folder" maps one.
@@ -140,7 +143,9 @@ struct Drive {
   // The host folder of a folder drive; empty for another kind.
   std::filesystem::path folder() const;
   // A disk that refuses every write with 19, even an open for writing.
-  bool write_protected() const { return files && !files->writable(); }
+  bool write_protected() const {
+    return write_protect_tab || (files && !files->writable());
+  }
 };
 
 } // namespace sim
