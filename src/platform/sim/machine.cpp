@@ -136,6 +136,7 @@ void run(Machine &m, Program program) {
   m.files_restored = m.bytes_restored = 0;
   m.disk_prompts = 0;
   m.run_failure.reset();
+  m.unseen_host_names.clear();
   running = true;
   if (setjmp(run_end) == 0) {
     program.entry();
@@ -145,6 +146,7 @@ void run(Machine &m, Program program) {
   }
   running = false;
   string_space_in_use = nullptr;
+  take_unseen_names(m);
   detach();
 }
 

@@ -60,13 +60,15 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     return false;
   ++reads_;
   f->names.clear();
+  f->unnamed.clear();
   f->stamp = stamp;
   f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
             nanoseconds_since(stamp.changed) < coarse_clock_ns;
   while (dirent *de = readdir(d)) {
     std::string host = de->d_name;
     std::string name = dos_name_of_host(host);
-    if (name.empty())
+    bool unnamed = name.empty() && lacks_code_page(host);
+    if (name.empty() && !unnamed)
       continue;
     bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_UNKNOWN) {
@@ -77,7 +79,10 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
       continue; // a link, a FIFO, a socket or a device node
     }
-    insert(*f, {name, host, directory});
+    if (unnamed)
+      f->unnamed.push_back(host);
+    else
+      insert(*f, {name, host, directory});
   }
   closedir(d);
   return true;
@@ -193,6 +198,22 @@ void FolderIndex::note_removed(const fs::path &folder,
       return x.host_name == host_name;
     });
   take_stamp(folder, it->second);
+}
+
+void FolderIndex::note_miss(const fs::path &folder) {
+  auto it = folders_.find(folder.string());
+  if (it == folders_.end())
+    return;
+  for (const std::string &host : it->second.unnamed) {
+    fs::path path = folder / host;
+    if (told_.insert(path.string()).second)
+      unseen_.push_back(path);
+  }
+}
+
+void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
+  paths->insert(paths->end(), unseen_.begin(), unseen_.end());
+  unseen_.clear();
 }
 
 void FolderIndex::forget_in(const fs::path &root) {
