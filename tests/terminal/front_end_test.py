@@ -118,6 +118,25 @@ ROWS = {
                 "quildo: C:\\QUILDO.CFG: file not found"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
 
+    # A folder name in the code page is a DOS name; one the code page
+    # lacks is not, and the warning says why.
+    "c_starts_in_national_subfolder": row(
+        ["B:", "D:\\FILES"], 2, env={"QUILDO_DRIVE_C": "{root}"},
+        cwd="Café", folders=["Café"],
+        files={"Café/QUILDO.CFG": b"DISK1.LST\r\n",
+               "Café/DISK1.LST": b"One\r\nREADME.TXT\r\n"},
+        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+    "c_subfolder_outside_the_code_page": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
+        cwd="Жук", folders=["Жук"],
+        stderr=row_main.usage_ending(
+            "quildo: warning: C: starts in C:\\, as the folder name \"Жук\" "
+            "of {root}/Жук cannot be named in code page 437",
+            "quildo: {root}/Жук cannot be named in code page 437, so DOS "
+            "does not see it",
+            "quildo: C:\\QUILDO.CFG: file not found"),
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
+
     # A run that ends with the usage text says on standard error what
     # failed; a run that succeeds says nothing there.
     "whole_run": row(["B:", "D:\\FILES"], 0, stdin=b"\r\r",
