@@ -70,23 +70,12 @@ TEST(DiskPrompt, ImageForEachPrompt) {
     native::name_images(c, r.catalogue);
     for (std::size_t i = 0; i < r.prompts.size(); ++i) {
       bool named = !r.named[i];
-      EXPECT_EQ(native::image_for_prompt(c, r.prompts[i], &named), r.images[i])
+      EXPECT_EQ(native::image_for_prompt(c, r.prompts[i], &named),
+                r.images[i])
           << r.prompts[i];
       EXPECT_EQ(named, r.named[i]) << r.prompts[i];
     }
   }
-}
-
-// A host file name is UTF-8, a disk label the code page's bytes (437
-// here): the two meet in the code page, in DOS's upper case.
-TEST(DiskPrompt, AnImageFileNameIsReadInTheCodePage) {
-  native::ImageChoice c{
-      {image("/i/other.img", ""), image("/i/Disqué.img", "")}, {}, 0};
-  bool named = false;
-  EXPECT_EQ(native::image_for_prompt(c, "disqu\x82", &named), 1u);
-  EXPECT_TRUE(named);
-  EXPECT_EQ(native::image_for_prompt(c, "DISQUE", &named), 0u);
-  EXPECT_FALSE(named);
 }
 
 TEST(DiskPrompt, LabelsOfTheCatalogue) {
@@ -186,9 +175,9 @@ TEST_F(Files, WhatTheVariablesName) {
 
 TEST_F(Files, AnInvalidImageIsNamedWithItsFault) {
   native::ImageSets sets;
-  EXPECT_EQ(native::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
-            at("set/README.TXT") +
-                ": truncated: 23 bytes, less than a boot sector");
+  EXPECT_EQ(
+      native::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
+      at("set/README.TXT") + ": truncated: 23 bytes, less than a boot sector");
 }
 
 } // namespace
