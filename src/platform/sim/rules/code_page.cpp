@@ -133,18 +133,9 @@ std::string fill_upper(CodePage *page) {
   return "";
 }
 
-CodePage &in_use() {
-  static CodePage page = [] {
-    CodePage p;
-    std::string why = load_code_page(437, &p);
-    if (!why.empty()) {
-      std::fprintf(stderr, "sim: %s\n", why.c_str());
-      std::abort();
-    }
-    return p;
-  }();
-  return page;
-}
+// The code page in use, once there is one.
+CodePage current;
+bool chosen = false;
 
 } // namespace
 
@@ -152,12 +143,11 @@ std::span<const u16> dos_code_pages() { return known; }
 
 std::string load_code_page(u16 number, CodePage *page) {
   *page = CodePage{};
-  std::string name = "code page " + std::to_string(number);
   if (std::find(std::begin(known), std::end(known), number) == std::end(known))
-    return name + " is no DOS code page that quildo knows";
+    return "no DOS code page that the machine knows";
   iconv_t cd = converter_of(number);
   if (cd == reinterpret_cast<iconv_t>(-1))
-    return name + ": the host's iconv does not know it";
+    return "the host's iconv does not know it";
   page->number = number;
   for (unsigned b = 0x80; b < 0x100; ++b) {
     char32_t c = character_of(cd, static_cast<u8>(b));
@@ -177,13 +167,25 @@ std::string load_code_page(u16 number, CodePage *page) {
       [](const auto &a, const auto &b) { return a.first == b.first; });
   page->by_character_count =
       static_cast<std::size_t>(end - page->by_character.begin());
-  std::string why = fill_upper(page);
-  return why.empty() ? "" : name + ": " + why;
+  return fill_upper(page);
 }
 
-const CodePage &code_page() { return in_use(); }
+const CodePage &code_page() {
+  if (!chosen) {
+    std::string why = load_code_page(437, &current);
+    if (!why.empty()) {
+      std::fprintf(stderr, "sim: code page 437: %s\n", why.c_str());
+      std::abort();
+    }
+    chosen = true;
+  }
+  return current;
+}
 
-void use_code_page(const CodePage &page) { in_use() = page; }
+void use_code_page(const CodePage &page) {
+  current = page;
+  chosen = true;
+}
 
 bool host_name_of_dos(std::string_view dos, std::string *host) {
   host->clear();

@@ -33,7 +33,8 @@ struct CodePage {
 std::span<const u16> dos_code_pages();
 
 // Builds code page number from the host's iconv; empty, or why it cannot
-// (one that is no DOS code page of dos_code_pages, or one iconv lacks).
+// (one that is no DOS code page of dos_code_pages, one iconv lacks, a host
+// without Unicode case mapping).
 std::string load_code_page(u16 number, CodePage *page);
 
 // The code page in use, 437 until use_code_page names another.
