@@ -5,6 +5,7 @@
 
 #include "platform/sim/dos/drive_files.h"
 #include "platform/sim/drives/image_drive.h"
+#include "platform/sim/rules/code_page.h"
 
 namespace native {
 
@@ -52,11 +53,12 @@ void change_diskette(DiskChanger &c, sim::Machine &m,
   std::size_t i = image_for_prompt(choice, wanted.label, &named);
   if (i < choice.set.size())
     mount(m, wanted.drive, choice.set[i]);
+  std::string label = sim::readable_dos_text(wanted.label);
   if (!named)
     c.notes->push_back(std::string(1, wanted.drive) + ": holds " +
                        choice.set[choice.held].file.filename().string() +
-                       " for " + wanted.label +
-                       ": no image is named or labelled " + wanted.label);
+                       " for " + label + ": no image is named or labelled " +
+                       label);
 }
 
 } // namespace

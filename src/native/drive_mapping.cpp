@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_rules.h"
 
 namespace native {
@@ -47,7 +48,10 @@ void start_c_in_cwd(DriveMapping &map, const fs::path &cwd) {
     if (name.empty()) {
       map.warnings.push_back("C: starts in C:\\, as the folder name \"" +
                              part.string() + "\" of " + cwd.string() +
-                             " is no DOS 8.3 name");
+                             (sim::lacks_code_page(part.string())
+                                  ? " cannot be named in code page " +
+                                        std::to_string(sim::code_page().number)
+                                  : " is no DOS 8.3 name"));
       return;
     }
     dos += (dos.empty() ? "" : "\\") + name;

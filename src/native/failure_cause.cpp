@@ -1,10 +1,10 @@
 #include "native/failure_cause.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "catalogue/line_input.h"
 #include "native/grouped_number.h"
+#include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_errors.h"
 
 namespace native {
@@ -68,11 +68,41 @@ bool dir_listing_line(const std::string &line) {
   return false;
 }
 
+// A DOS name or path as the host's user reads it (code_page.h).
+std::string shown(const std::string &dos) {
+  return sim::readable_dos_text(dos);
+}
+
 // "C:\DISK1.LST line 4: ", or "" for a step that names no line.
 std::string place(const sim::RunRecord::RunAt &f) {
   if (f.file.empty())
     return "";
-  return f.file + " line " + std::to_string(f.line) + ": ";
+  return shown(f.file) + " line " + std::to_string(f.line) + ": ";
+}
+
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+
+// The first line of a file saved as UTF-8 with a byte-order mark, which a
+// DOS program reads as three bytes of the line.
+bool starts_with_mark(const sim::RunRecord::RunAt &f) {
+  return !f.file.empty() && f.line == 1 &&
+         f.line_text.rfind(byte_order_mark, 0) == 0;
+}
+
+// The steps that fail on a name the line gives.
+bool names_of_the_line(const sim::RunRecord::RunAt &f) {
+  switch (f.step) {
+  case RunStep::opening:
+    return f.error != 0;
+  case RunStep::list_name:
+  case RunStep::list_device:
+  case RunStep::list_label:
+  case RunStep::entry_name:
+  case RunStep::command_length:
+    return true;
+  default:
+    return false;
+  }
 }
 
 // A line that holds an LF comes from a file whose lines end in LF alone.
@@ -95,6 +125,9 @@ std::string why(const sim::RunRecord::RunAt &f) {
     return place(f) + "its lines end in LF alone, but QUILDO reads DOS text "
                       "files, whose lines end in CR LF: convert it with "
                       "unix2dos, or sed -i 's/$/\\r/'";
+  if (starts_with_mark(f) && names_of_the_line(f))
+    return place(f) + "it starts with a UTF-8 byte-order mark: save it "
+                      "without one";
   switch (f.step) {
   case RunStep::starting:
     break;
@@ -102,11 +135,11 @@ std::string why(const sim::RunRecord::RunAt &f) {
     return "the command line " + quoted(f.named()) +
            " is not a source drive and a destination path";
   case RunStep::destination:
-    return "the destination " + f.named() + " is not a directory";
+    return "the destination " + shown(f.named()) + " is not a directory";
   case RunStep::opening:
     if (f.error == 0)
-      return "the program failed after it opened " + f.named();
-    return place(f) + f.named() +
+      return "the program failed after it opened " + shown(f.named());
+    return place(f) + shown(f.named()) +
            (f.file.empty() ? ": " : " cannot be opened: ") +
            dos_error_text(f.error);
   case RunStep::reading:
@@ -121,7 +154,7 @@ std::string why(const sim::RunRecord::RunAt &f) {
   case RunStep::list_name:
     return place(f) + quoted(f.named()) + " is no DOS name of a disk list file";
   case RunStep::list_device:
-    return place(f) + f.named() + " is a device, not a disk list file";
+    return place(f) + shown(f.named()) + " is a device, not a disk list file";
   case RunStep::list_label:
     return place(f) + quoted(f.named()) +
            " gives no disk label: the label is what stands before its \".\"";
@@ -138,7 +171,7 @@ std::string why(const sim::RunRecord::RunAt &f) {
     return place(f) + quoted(f.named()) +
            " makes a COPY command longer than DOS takes";
   case RunStep::interpreter:
-    return "the command interpreter " + f.named() +
+    return "the command interpreter " + shown(f.named()) +
            " cannot be started: " + dos_error_text(f.error);
   case RunStep::memory:
     return "DOS did not give the program its memory back after a COPY";
@@ -151,18 +184,25 @@ std::string why(const sim::RunRecord::RunAt &f) {
 } // namespace
 
 std::string quoted(const std::string &bytes) {
-  std::string s = "\"";
-  for (char byte : bytes) {
-    auto c = static_cast<unsigned char>(byte);
-    if (c >= 0x20 && c < 0x7F) {
-      s += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      s += escaped;
-    }
-  }
-  return s + "\"";
+  return "\"" + shown(bytes) + "\"";
+}
+
+std::string utf8_hint(const std::string &dos_file) {
+  std::string page = std::to_string(sim::code_page().number);
+  return shown(dos_file) +
+         ": its names are UTF-8, but DOS text files are in code page " + page +
+         ": convert it with iconv -f UTF-8 -t CP" + page;
+}
+
+std::string failure_hint(const sim::RunRecord &m) {
+  if (!m.run_failure || !names_of_the_line(*m.run_failure) ||
+      m.run_failure->file.empty())
+    return "";
+  const sim::RunRecord::RunAt &f = *m.run_failure;
+  std::string line = f.line_text;
+  if (starts_with_mark(f))
+    line.erase(0, sizeof byte_order_mark - 1);
+  return sim::utf8_with_high_bytes(line) ? utf8_hint(f.file) : "";
 }
 
 std::string failure_cause(const sim::RunRecord &m) {

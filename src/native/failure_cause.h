@@ -13,8 +13,17 @@ namespace native {
 // "C:\QUILDO.CFG line 1: NUL is a device, not a disk list file".
 std::string failure_cause(const sim::RunRecord &m);
 
-// The line's bytes as they stand, in double quotes, each byte outside
-// printable ASCII shown as \xNN.
+// The line's bytes in double quotes, as the code page shows them in UTF-8,
+// each control byte and each byte that is no character of the code page
+// shown as \xNN.
 std::string quoted(const std::string &bytes);
+
+// For a run that ended with exit code 1 on a name a catalogue line gives,
+// when that line is UTF-8 rather than code page bytes: the line that says
+// so and how to convert the file; else empty.
+std::string failure_hint(const sim::RunRecord &m);
+
+// That the DOS text file dos_file is UTF-8 and how to convert it.
+std::string utf8_hint(const std::string &dos_file);
 
 } // namespace native

@@ -1,5 +1,7 @@
 #include "native/host_machine.h"
 
+#include "platform/sim/rules/code_page.h"
+
 namespace native {
 
 namespace {
@@ -9,9 +11,9 @@ constexpr std::size_t tail_limit = 126; // the PSP holds 127 bytes with CR
 } // namespace
 
 std::string command_tail_of(int argc, const char *const *argv) {
-  std::string tail;
+  std::string tail, dos;
   for (int i = 1; i < argc; ++i)
-    tail += std::string(" ") + argv[i];
+    tail += " " + (sim::dos_bytes_of_host(argv[i], &dos) ? dos : argv[i]);
   return tail.substr(0, tail_limit);
 }
 

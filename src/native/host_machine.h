@@ -11,7 +11,8 @@
 namespace native {
 
 // The arguments after the program's name as DOS hands them over: each after
-// one blank, at most 126 characters.
+// one blank, in the code page's bytes where it has them all (a UTF-8 path
+// names a folder as DOS sees it), at most 126 characters.
 std::string command_tail_of(int argc, const char *const *argv);
 
 // The host's environment, with COMSPEC naming the machine's own command

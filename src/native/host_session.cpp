@@ -18,6 +18,7 @@
 #include "native/signals.h"
 #include "native/terminal.h"
 #include "platform/sim/drives/folder_drive.h"
+#include "platform/sim/rules/code_page.h"
 
 extern char **environ;
 
@@ -54,6 +55,37 @@ void connect_streams(sim::Machine &m, bool screen) {
   }
 }
 
+// The code page named (--codepage, else QUILDO_CODEPAGE, else 437) put in
+// use; empty, or the line for standard error that says why it cannot be.
+std::string choose_code_page(const RunOptions &options,
+                             const std::vector<std::string> &environment) {
+  std::string source = "--codepage ", number = "437";
+  if (options.code_page) {
+    number = *options.code_page;
+  } else {
+    source = "QUILDO_CODEPAGE=";
+    for (const std::string &entry : environment)
+      if (entry.rfind(source, 0) == 0 && entry.size() > source.size())
+        number = entry.substr(source.size());
+  }
+  source += number;
+  std::string known;
+  u16 wanted = 0;
+  for (u16 n : sim::dos_code_pages()) {
+    known += (known.empty() ? "" : ", ") + std::to_string(n);
+    if (number == std::to_string(n))
+      wanted = n;
+  }
+  if (wanted == 0)
+    return source + ": no DOS code page quildo knows (" + known + ")";
+  static sim::CodePage page;
+  std::string why = sim::load_code_page(wanted, &page);
+  if (!why.empty())
+    return source + ": " + why;
+  sim::use_code_page(page);
+  return "";
+}
+
 // Memory the host will not give ends the run with a line that says so,
 // the terminal given back, instead of an abort.
 [[noreturn]] void out_of_memory() {
@@ -66,10 +98,18 @@ void connect_streams(sim::Machine &m, bool screen) {
 
 } // namespace
 
-int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
+int run_on_host(int argc, char **argv, void (*entry)(),
+                const RunOptions &options) {
   auto started = std::chrono::steady_clock::now();
+  bool quiet = options.quiet;
   std::setlocale(LC_ALL, "");
   std::vector<std::string> environment = host_environment();
+  // Before any name is read: the drive mapping names C:'s folders by it.
+  if (std::string problem = choose_code_page(options, environment);
+      !problem.empty()) {
+    std::fprintf(stderr, "quildo: %s\n", problem.c_str());
+    return 1;
+  }
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   static sim::Machine m; // the crash path and the hooks outlive no frame
@@ -131,6 +171,11 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
                  "quildo: removed %s, a file that a stopped run left "
                  "half-written\n",
                  file.c_str());
+  for (const std::filesystem::path &file : m.unseen_host_names)
+    std::fprintf(stderr,
+                 "quildo: %s cannot be named in code page %u, so DOS does not "
+                 "see it\n",
+                 file.c_str(), unsigned{sim::code_page().number});
   bool walked = m.exit_code == 0 || m.exit_code == 2 || m.exit_code == 3;
   report_replacements(m, stderr);
   report_not_restored(m, stderr, quiet || !walked);
@@ -142,6 +187,8 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
                      .c_str());
   if (m.exit_code == 1)
     std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
+  if (std::string hint = failure_hint(m); m.exit_code == 1 && !hint.empty())
+    std::fprintf(stderr, "quildo: %s\n", hint.c_str());
   if (m.exit_code == 1 && m.run_failure)
     std::fputs("quildo: that usage text is the DOS program's; see quildo "
                "--help\n",

@@ -3,13 +3,26 @@
 // and exit status.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace native {
+
+// What the options before the program's command line ask of a run.
+struct RunOptions {
+  // -q: no line that sums the run.
+  bool quiet = false;
+  // --codepage N as given; when it is not, QUILDO_CODEPAGE, else 437.
+  std::optional<std::string> code_page;
+};
 
 // Runs entry (the program's, or a stand-in of a test) and gives the exit
 // status the process should end with. A signal that asked the run to end
 // ends the process instead, once the terminal is given back. Unless quiet,
 // a run that walked the catalogue or quit at a prompt ends with a line on
-// standard error that sums it.
-int run_on_host(int argc, char **argv, void (*entry)(), bool quiet = false);
+// standard error that sums it. A code page the machine does not know ends
+// the process before anything, with status 1.
+int run_on_host(int argc, char **argv, void (*entry)(),
+                const RunOptions &options = {});
 
 } // namespace native

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/sim/drives/fat_image.h"
+#include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_rules.h"
 
 namespace native {
@@ -143,8 +144,11 @@ namespace {
 
 bool names_image(const DiskImage &image, const std::string &wanted,
                  bool by_file) {
+  // The file's name in the code page, as the label would be written.
+  std::string stem;
   if (by_file)
-    return upper(image.file.stem().string()) == wanted;
+    return sim::dos_bytes_of_host(image.file.stem().string(), &stem) &&
+           upper(stem) == wanted;
   return !image.label.empty() && upper(image.label) == wanted;
 }
 

@@ -1,5 +1,6 @@
 // quildo: the program on a simulated PC, on this terminal and file system.
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 #include "native/host_session.h"
 #include "native/own_options.h"
@@ -9,12 +10,15 @@ int main(int argc, char **argv) {
   int status = 0;
   if (native::answer_own_option(argc, argv, &status))
     return status;
-  // -q first: no sum of the run on standard error. The rest is the
-  // program's command line.
-  bool quiet = argc > 1 && std::strcmp(argv[1], "-q") == 0;
-  if (quiet) {
-    argv[1] = argv[0];
-    return native::run_on_host(argc - 1, argv + 1, program_entry, true);
+  // -q and --codepage first; the rest is the program's command line.
+  native::RunOptions options;
+  std::string problem;
+  int taken = native::take_run_options(argc, argv, &options, &problem);
+  if (taken < 0) {
+    std::fprintf(stderr, "quildo: %s\n", problem.c_str());
+    return 1;
   }
-  return native::run_on_host(argc, argv, program_entry);
+  argv[taken] = argv[0];
+  return native::run_on_host(argc - taken, argv + taken, program_entry,
+                             options);
 }

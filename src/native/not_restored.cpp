@@ -1,9 +1,13 @@
 #include "native/not_restored.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "native/failure_cause.h"
 #include "native/grouped_number.h"
 #include "platform/sim/dos/dos_path.h"
+#include "platform/sim/rules/code_page.h"
 
 namespace native {
 
@@ -41,18 +45,20 @@ std::string reason_of(const sim::RunRecord::NotRestored &n) {
   // from it.
   if (!n.faults.empty()) {
     const sim::DriveFault &f = n.faults.front();
-    return sim::DosPath{f.drive, f.names}.text() + ": " + fault_text(f);
+    return sim::readable_dos_text(sim::DosPath{f.drive, f.names}.text()) +
+           ": " + fault_text(f);
   }
+  std::string file = sim::readable_dos_text(n.file);
   switch (n.why) {
   case Shortfall::missing_on_source:
     return "missing on the source";
   case Shortfall::missing_at_destination:
-    return n.file + " missing at the destination";
+    return file + " missing at the destination";
   case Shortfall::size_differs:
-    return n.file + " is of another size at the destination";
+    return file + " is of another size at the destination";
   case Shortfall::not_replaced:
-    return n.file + " at the destination is the file that was there "
-                    "before: the copy did not replace it";
+    return file + " at the destination is the file that was there "
+                  "before: the copy did not replace it";
   case Shortfall::search_refused:
     break;
   }
@@ -71,9 +77,19 @@ void report_not_restored(const sim::RunRecord &m, std::FILE *to,
     // A listing line's name keeps the blanks of its columns ("MAKEFILE."
     // and three), which only end the word COPY is handed.
     std::string entry = n.entry.substr(0, n.entry.find_last_not_of(' ') + 1);
-    std::fprintf(to, "quildo: not restored: %s: %s\n", entry.c_str(),
-                 reason_of(n).c_str());
+    std::fprintf(to, "quildo: not restored: %s: %s\n",
+                 sim::readable_dos_text(entry).c_str(), reason_of(n).c_str());
   }
+  // A name of a list written in UTF-8 misses on the source: each such
+  // list is told once.
+  std::vector<std::string> lists;
+  for (const sim::RunRecord::NotRestored &n : m.not_restored)
+    if (n.why == Shortfall::missing_on_source && n.faults.empty() &&
+        !n.list.empty() && sim::utf8_with_high_bytes(n.entry) &&
+        std::find(lists.begin(), lists.end(), n.list) == lists.end()) {
+      lists.push_back(n.list);
+      std::fprintf(to, "quildo: %s\n", utf8_hint(n.list).c_str());
+    }
   std::size_t count = m.not_restored.size();
   if (count != 0 && with_count)
     std::fprintf(to, "quildo: %s not restored\n",

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char usage[] =
     "Usage: quildo SOURCE: DRIVE:\\DESTINATION\n"
-    "       quildo -q SOURCE: DRIVE:\\DESTINATION\n"
+    "       quildo [-q] [--codepage N] SOURCE: DRIVE:\\DESTINATION\n"
     "       quildo -h | --help | --version\n"
     "\n"
     "Restores a set of backup diskettes into one destination folder, as\n"
@@ -27,15 +27,21 @@ constexpr char usage[] =
     "                  a folder of images or image files separated by ':'\n"
     "\n"
     "Catalogue files (QUILDO.CFG, the disk lists) are DOS text files: each\n"
-    "line ends in CR LF (unix2dos converts a file written on Linux).\n"
+    "line ends in CR LF (unix2dos converts a file written on Linux), and\n"
+    "names are in the DOS code page (iconv -f UTF-8 -t CP437 converts).\n"
+    "\n"
+    "Code page: the simulated DOS names files in DOS code page 437, or in\n"
+    "the one that --codepage N or QUILDO_CODEPAGE=N names (850, 852, 866,\n"
+    "...); host file names are UTF-8 on either side of it.\n"
     "\n"
     "Example (the folder FILES must be there in ~/files):\n"
     "  mkdir -p ~/files/FILES\n"
     "  QUILDO_DRIVE_B=/media/floppy QUILDO_DRIVE_D=~/files quildo B: "
     "'D:\\FILES'\n"
     "\n"
-    "Options: -h, --help this text; --version the version; -q before the\n"
-    "command line: no line that sums the run at its end.\n";
+    "Options: -h, --help this text; --version the version. Before the\n"
+    "command line: -q, no line that sums the run at its end; --codepage N,\n"
+    "the DOS code page (437 unless QUILDO_CODEPAGE says another).\n";
 
 // Every status quildo ends with, the one list of them: --help prints it,
 // and the manual page and the docs are held to it by a test.
@@ -66,6 +72,34 @@ void print_help() {
 }
 
 } // namespace
+
+int take_run_options(int argc, const char *const *argv, RunOptions *options,
+                     std::string *problem) {
+  constexpr char code_page[] = "--codepage";
+  constexpr std::size_t length = sizeof code_page - 1;
+  int i = 1;
+  while (i < argc) {
+    const char *a = argv[i];
+    if (std::strcmp(a, "-q") == 0) {
+      options->quiet = true;
+      ++i;
+    } else if (std::strncmp(a, code_page, length) == 0 && a[length] == '=') {
+      options->code_page = a + length + 1;
+      ++i;
+    } else if (std::strcmp(a, code_page) == 0) {
+      if (i + 1 == argc) {
+        *problem = "--codepage wants the number of a DOS code page, such as "
+                   "850";
+        return -1;
+      }
+      options->code_page = argv[i + 1];
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i - 1;
+}
 
 bool answer_own_option(int argc, const char *const *argv, int *status) {
   if (argc != 2)

@@ -173,6 +173,19 @@ struct Slot {
   unsigned start, size;
 };
 
+// DOS's upper case in code page 437, the simulated PC's own unless told
+// otherwise: a to z, and the letters from 80h up whose capitals the chart
+// of the code page holds.
+char upper_437(char c) {
+  constexpr unsigned char pairs[][2] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
+      {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8}};
+  for (const auto &pair : pairs)
+    if (static_cast<unsigned char>(c) == pair[0])
+      return static_cast<char>(pair[1]);
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 // The files of a directory's bytes: up to the first slot that starts with
 // 0, without deleted ones, "." and "..", and slots with the volume bit (the
 // label and the parts of long names).
@@ -191,7 +204,7 @@ std::vector<Slot> files_in(const Disk &d, const std::vector<std::size_t> &at,
         char c = static_cast<char>(i == 0 && p[0] == 5 ? 0xE5 : p[i]);
         if (i == 8)
           name += '.';
-        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        name += upper_437(c);
       }
       // Blanks pad both fields; the dot goes with an empty extension.
       std::string base = name.substr(0, 8), ext = name.substr(9);

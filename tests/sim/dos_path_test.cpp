@@ -25,6 +25,9 @@ TEST(DosPath, MakesAPathWholeAsDosboxDoes) {
       {"C:/SETS/A.TXT", sim::Flavour::dosbox, 0, "C:\\SETS\\A.TXT"},
       {"C:\\ABCDEFGHIJ.LSTX", sim::Flavour::dosbox, 0, "C:\\ABCDEFGH.LST"},
       {"C:\\FOO.", sim::Flavour::dosbox, 0, "C:\\FOO"},
+      // Code page 437: e acute (82h) has its capital (90h), a acute none.
+      {"C:\\caf\x82\\\xA0.txt", sim::Flavour::dosbox, 0,
+       "C:\\CAF\x90\\\xA0.TXT"},
       {"C:\\*.TXT", sim::Flavour::dosbox, 0, "C:\\*.TXT"},
       {"C:\\DISK 1.LST", sim::Flavour::dosbox, 0, "C:\\DISK1.LST"},
       {"C:\\DISK 1.LST", sim::Flavour::ms_dos, 0, "C:\\DISK 1.LST"},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/sim/drives/fat_image.h"
+#include "support/code_page.h"
 #include "support/disk_image.h"
 
 namespace {
@@ -143,6 +144,34 @@ TEST_F(Images, LabelDeletedAndLongNameEntriesAreNoFiles) {
   EXPECT_EQ(error, sim::dos_error_path_not_found);
   content_of(image, {"A.TXT", "B.TXT"}, &error); // a file is no directory
   EXPECT_EQ(error, sim::dos_error_path_not_found);
+}
+
+// Short names are the code page's bytes, as mtools wrote them in it; a
+// lower-case name finds its file through the page's upper case, and a first
+// byte 05h stands for E5h, which marks a deleted entry.
+TEST_F(Images, NamesAreBytesOfTheCodePage) {
+  test::InCodePage in(850);
+  fs::path p = dir / "national.img";
+  disk_image::build(
+      p, "360", "",
+      {{Step::file, "AÇÃO.TXT", "acao"}, {Step::file, "XBC.TXT", "e5"}}, 850);
+  std::string b = disk_image::bytes_of(p);
+  std::size_t slot = b.find("XBC     TXT");
+  ASSERT_NE(slot, std::string::npos);
+  b[slot] = '\x05';
+  disk_image::write_bytes(p, b);
+  sim::FatImage image = load(p);
+  EXPECT_EQ(names_in(image, {}),
+            (std::vector<std::string>{"A\x80\xC7O.TXT", "\xE5"
+                                                        "BC.TXT"}));
+  u16 error = 0;
+  EXPECT_EQ(content_of(image, {"a\x87\xC6o.txt"}, &error), "acao");
+  EXPECT_EQ(content_of(image,
+                       {"\xE5"
+                        "bc.txt"},
+                       &error),
+            "e5");
+  EXPECT_EQ(error, 0);
 }
 
 // The file layout that mtools leaves, as its own mshowfat shows it.

@@ -54,6 +54,11 @@ const Row rows[] = {
      0, "A???????C  ", 1, 5},
     {"lower case", Flavour::dosbox, "b:read.me", 0x00, 0, "           ", 2,
      "READ    ME ", 0, 9},
+    // Code page 437's lower-case e acute, 82h, is its capital, 90h.
+    {"DOSBox: a national letter", Flavour::dosbox, "caf\x82.txt", 0x00, 0,
+     "           ", 0, "CAF\x90    TXT", 0, 8},
+    {"MS-DOS: a national letter", Flavour::ms_dos, "caf\x82.txt", 0x00, 0,
+     "           ", 0, "CAF\x90    TXT", 0, 8},
     {"DOSBox: invalid drive", Flavour::dosbox, "Q:X", 0x00, 0, "           ", 0,
      "X          ", 0xFF, 3},
     {"MS-DOS: invalid drive keeps its number", Flavour::ms_dos, "Q:X", 0x00, 0,

@@ -10,6 +10,7 @@
 
 #include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/rules/dos_rules.h"
+#include "support/code_page.h"
 
 namespace {
 
@@ -115,6 +116,104 @@ TEST(DosNames, AHostNameShowsOnlyWhenItIsAValidShortName) {
   };
   for (const Row &r : rows)
     EXPECT_EQ(sim::dos_name_of_host(r.host), r.dos) << r.host;
+}
+
+// Host names are UTF-8; a DOS name is the code page's bytes, upper-cased by
+// its table. What the page lacks keeps the file unseen, and says so.
+TEST(DosNames, AHostNameIsNamedInTheCodePage) {
+  struct Row {
+    u16 page;
+    const char *host, *dos;
+    bool lacks; // lacks_code_page
+  };
+  const Row rows[] = {
+      {437, "café.txt", "CAF\x90.TXT", false},
+      {437, "CAFÉ.TXT", "CAF\x90.TXT", false},
+      {437, "über",
+       "\x9A"
+       "BER",
+       false},
+      {437, "á.txt", "\xA0.TXT", false}, // 437 has no capital A acute
+      {850, "á.txt", "\xB5.TXT", false},
+      {850, "ação.txt", "A\x80\xC7O.TXT", false},
+      {437, "ação.txt", "", true},
+      {866, "жук.txt", "\x86\x93\x8A.TXT", false},
+      {437, "жук.txt", "", true},
+      {437, "caf\xe9.txt", "", true},        // Latin-1: no UTF-8
+      {437, "cafe\xCC\x81.txt", "", true},   // e and a combining accent
+      {437, "très long nom.txt", "", false}, // no 8.3 name in any page
+      {437, "a+é.txt", "", false},
+  };
+  for (const Row &r : rows) {
+    test::InCodePage in(r.page);
+    EXPECT_EQ(sim::dos_name_of_host(r.host), r.dos) << r.page << " " << r.host;
+    EXPECT_EQ(sim::lacks_code_page(r.host), r.lacks) << r.page << " " << r.host;
+  }
+}
+
+// A file DOS makes is named on the host in UTF-8; a DOS name that the code
+// page has no characters for is refused, as a name the folder cannot show.
+TEST_F(HostTree, AFileDosWritesGetsTheUtf8OfItsName) {
+  struct Row {
+    u16 page;
+    std::string name;
+    u16 error;
+    const char *host;
+  };
+  const Row rows[] = {
+      {437, "CAF\x90.TXT", 0, "CAFÉ.TXT"},
+      {866, "\x86\x93\x8A.TXT", 0, "ЖУК.TXT"},
+      {857, "\xD5.TXT", 5, nullptr}, // D5h is no character of 857
+  };
+  for (const Row &r : rows) {
+    test::InCodePage in(r.page);
+    sim::FolderDrive drive(root);
+    EXPECT_EQ(drive.write({r.name}, bytes_of("x"), false), r.error) << r.host;
+    sim::DriveEntry e;
+    if (r.host) {
+      EXPECT_EQ(file_text(root / r.host), "x") << r.host;
+      EXPECT_EQ(drive.look_up({r.name}, &e), 0) << r.host;
+    }
+  }
+}
+
+TEST_F(HostTree, ANameTheCodePageLacksIsToldOnceWhereALookupMisses) {
+  for (const char *name : {"ĀBC.TXT", "жук.txt", "caf\xe9.txt"})
+    std::ofstream(root / "Sets" / name) << "x";
+  struct Row {
+    u16 page;
+    std::vector<std::string> unseen;
+  };
+  const Row rows[] = {
+      {437, {"caf\xe9.txt", "ĀBC.TXT", "жук.txt"}},
+      {866, {"caf\xe9.txt", "ĀBC.TXT"}},
+  };
+  for (const Row &r : rows) {
+    test::InCodePage in(r.page);
+    sim::FolderDrive drive(root);
+    sim::DriveEntry e;
+    std::vector<fs::path> told;
+    // A hit needs none of them.
+    ASSERT_EQ(drive.look_up({"SETS", "DISK1.LST"}, &e), 0);
+    drive.take_unseen_names(&told);
+    EXPECT_TRUE(told.empty()) << r.page;
+    // Two misses tell each once; the root, where nothing lacks, tells none.
+    EXPECT_EQ(drive.look_up({"SETS", "NOPE.TXT"}, &e), 2);
+    EXPECT_EQ(drive.look_up({"SETS", "GONE.TXT"}, &e), 2);
+    EXPECT_EQ(drive.look_up({"NOPE.TXT"}, &e), 2);
+    drive.take_unseen_names(&told);
+    std::vector<std::string> names;
+    for (const fs::path &p : told) {
+      EXPECT_EQ(p.parent_path(), root / "Sets");
+      names.push_back(p.filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, r.unseen) << r.page;
+    EXPECT_EQ(drive.look_up({"SETS", "NOPE.TXT"}, &e), 2);
+    told.clear();
+    drive.take_unseen_names(&told);
+    EXPECT_TRUE(told.empty()) << r.page;
+  }
 }
 
 TEST_F(HostTree, AWrittenFileIsWholeUnderItsNameAndNothingBesideIt) {

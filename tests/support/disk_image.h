@@ -39,11 +39,18 @@ inline std::string output_of(const std::string &command) {
 }
 
 // format: a floppy size in KB as mformat -f takes it ("160" .. "2880"), or
-// "16M" / "32M" for a FAT16 superfloppy. An empty label gives none.
+// "16M" / "32M" for a FAT16 superfloppy. An empty label gives none. The
+// short names are in DOS code page code_page (mtools's own is 850).
 inline void build(const std::filesystem::path &image, const std::string &format,
-                  const std::string &label, const std::vector<Step> &steps) {
+                  const std::string &label, const std::vector<Step> &steps,
+                  int code_page = 850) {
   std::filesystem::remove(image);
   std::string img = quoted(image.string());
+  std::filesystem::path rc = image.string() + ".mtoolsrc";
+  std::ofstream(rc) << "DEFAULT_CODEPAGE=" << code_page << "\n";
+  auto run = [&rc](const std::string &command) {
+    disk_image::run("MTOOLSRC=" + quoted(rc.string()) + " " + command);
+  };
   if (format.back() == 'M')
     run("mkfs.fat -C -F 16" + (label.empty() ? "" : " -n " + quoted(label)) +
         " " + img + " " + std::to_string(std::stoi(format) * 1024));
@@ -63,6 +70,7 @@ inline void build(const std::filesystem::path &image, const std::string &format,
     }
   }
   std::filesystem::remove(content);
+  std::filesystem::remove(rc);
 }
 
 // The bytes of a file, for patching an image.

@@ -87,4 +87,35 @@ TEST_F(Changer, TheNoticeAloneChangesTheDiskette) {
   }
 }
 
+// A disk label in code page 437's bytes names the image whose UTF-8 file
+// name is the same; the note for a prompt that none is named for shows the
+// label in UTF-8.
+TEST_F(Changer, ANationalLabelNamesItsImage) {
+  dir.write("c/QUILDO.CFG", "DISQU\x90.LST\r\n");
+  dir.write("c/DISQUÉ.LST", "one\r\nA.TXT\r\n");
+  fs::copy_file(dir.path / "DISK1.IMG", dir.path / "Disqué.img");
+  m.tail = " B: D:\\";
+  struct Row {
+    std::vector<std::string> images;
+    std::vector<std::string> notes;
+  };
+  const Row rows[] = {
+      {{"DISK2.IMG", "Disqué.img"}, {}},
+      {{"DISK1.IMG", "DISK2.IMG"},
+       {"B: holds DISK1.IMG for DISQUÉ: no image is named or labelled "
+        "DISQUÉ"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.images[0]);
+    notes.clear();
+    fs::remove(dir.path / "d" / "A.TXT");
+    m.keys = {0x1C0D};
+    mount(r.images);
+    sim::run(m, quildo_program);
+    EXPECT_EQ(m.exit_code, 0);
+    EXPECT_EQ(dir.read("d/A.TXT"), "first");
+    EXPECT_EQ(notes, r.notes);
+  }
+}
+
 } // namespace

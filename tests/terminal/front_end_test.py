@@ -46,6 +46,9 @@ def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
                 files=files or {}, stdin=stdin, most_writes=most_writes)
 
 
+CODE_PAGES = ("437, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, "
+              "864, 865, 866, 869")
+
 # What a run says of a catalogue file whose lines end in LF alone.
 UNIX_TEXT = ("its lines end in LF alone, but QUILDO reads DOS text files, "
              "whose lines end in CR LF: convert it with unix2dos, or sed -i "
@@ -66,6 +69,27 @@ ROWS = {
                           stdout=rb"Insert DISK1 in Drive --HELP .*"),
     "version_after": row(["B:", "D:\\FILES", "--version"], 2,
                          stdout=re.escape(FIRST_PROMPT) + rb".*"),
+
+    # The code page: --codepage before the command line wins over
+    # QUILDO_CODEPAGE; one that is no DOS code page quildo knows stops the
+    # run before anything.
+    "codepage_option_over_variable": row(
+        ["--codepage", "850", "B:", "D:\\FILES"], 0, stdin=b"\r\r",
+        env={"QUILDO_CODEPAGE": "1252"},
+        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+    "codepage_unknown": row(
+        ["--codepage=1252", "B:", "D:\\FILES"], 1, stdout=b"",
+        stderr=["quildo: --codepage 1252: no DOS code page quildo knows (%s)"
+                % CODE_PAGES]),
+    "codepage_variable_unknown": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_CODEPAGE": "utf-8"},
+        stdout=b"",
+        stderr=["quildo: QUILDO_CODEPAGE=utf-8: no DOS code page quildo "
+                "knows (%s)" % CODE_PAGES]),
+    "codepage_without_number": row(
+        ["--codepage"], 1, stdout=b"",
+        stderr=["quildo: --codepage wants the number of a DOS code page, "
+                "such as 850"]),
 
     # A drive of the command line that no variable maps, or whose variable
     # names no folder, stops the run before the program starts.
@@ -94,6 +118,25 @@ ROWS = {
                 "quildo: C:\\QUILDO.CFG: file not found"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
 
+    # A folder name in the code page is a DOS name; one the code page
+    # lacks is not, and the warning says why.
+    "c_starts_in_national_subfolder": row(
+        ["B:", "D:\\FILES"], 2, env={"QUILDO_DRIVE_C": "{root}"},
+        cwd="Café", folders=["Café"],
+        files={"Café/QUILDO.CFG": b"DISK1.LST\r\n",
+               "Café/DISK1.LST": b"One\r\nREADME.TXT\r\n"},
+        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+    "c_subfolder_outside_the_code_page": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
+        cwd="Жук", folders=["Жук"],
+        stderr=row_main.usage_ending(
+            "quildo: warning: C: starts in C:\\, as the folder name \"Жук\" "
+            "of {root}/Жук cannot be named in code page 437",
+            "quildo: {root}/Жук cannot be named in code page 437, so DOS "
+            "does not see it",
+            "quildo: C:\\QUILDO.CFG: file not found"),
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
+
     # A run that ends with the usage text says on standard error what
     # failed; a run that succeeds says nothing there.
     "whole_run": row(["B:", "D:\\FILES"], 0, stdin=b"\r\r",
@@ -115,6 +158,18 @@ ROWS = {
         files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},
         stderr=row_main.usage_ending("quildo: C:\\DISK2.LST line 2: \"A\"B\" cannot name a file: "
                 "a character that no DOS file name holds")),
+    # A list written in UTF-8: the line is shown as DOS reads it, in code
+    # page 437, and a second line says how to convert the file.
+    "disk_list_line_in_utf8": row(
+        ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
+        files={"c/DISK2.LST": "Disk two\r\nΩμέγα.txt\r\n".encode()},
+        stderr=row_main.usage_ending(
+            "quildo: C:\\DISK2.LST line 2: \"%s\" cannot name a file: "
+            "a line of 13 characters or more is read as a DIR listing line, "
+            "and no blank ends the name in its first 8"
+            % "Ωμέγα.txt".encode().decode("cp437"),
+            "quildo: C:\\DISK2.LST: its names are UTF-8, but DOS text files "
+            "are in code page 437: convert it with iconv -f UTF-8 -t CP437")),
     # After DISK1.LST is done, the next line of QUILDO.CFG is the one that
     # fails, though the list was read last.
     "configuration_line_refused": row(
@@ -162,6 +217,15 @@ ROWS = {
             "name a file: a blank inside the name (a line of DIR's own: a "
             "list made with DIR > FILE keeps one header line, then the file "
             "lines only)")),
+    # A catalogue file saved with a UTF-8 byte-order mark: the mark is
+    # three bytes of its first line to DOS, and the line says so.
+    "configuration_with_byte_order_mark": row(
+        ["B:", "D:\\FILES"], 1,
+        files={"c/QUILDO.CFG": b"\xef\xbb\xbfDISK1.LST\r\nDISK2.LST\r\n"},
+        stderr=row_main.usage_ending(
+            "quildo: C:\\QUILDO.CFG line 1: it starts with a UTF-8 "
+            "byte-order mark: save it without one"),
+        stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
@@ -288,7 +352,7 @@ def run_row(quildo, r):
                 with open(os.path.join(root, name), "wb") as f:
                     f.write(content)
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith("QUILDO_DRIVE_")}
+               if not k.startswith(("QUILDO_DRIVE_", "QUILDO_CODEPAGE"))}
         env.update({k: v.format(root=root) for k, v in r["env"].items()})
         # -q: no sum of the run (the summary rows ask for it), but the
         # front end's own options stand alone.

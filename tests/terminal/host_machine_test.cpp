@@ -16,6 +16,13 @@ TEST(HostMachine, CommandTailAsDosHandsItOver) {
   EXPECT_EQ(native::command_tail_of(2, cut), blank_and_125);
 }
 
+// A path typed in UTF-8 names a folder as DOS sees it, in its code page
+// (437 here); an argument with a character the page lacks goes as typed.
+TEST(HostMachine, TheTailIsInTheCodePage) {
+  const char *args[] = {"quildo", "B:", "D:\\CAFÉ", "Ж"};
+  EXPECT_EQ(native::command_tail_of(4, args), " B: D:\\CAF\x90 Ж");
+}
+
 TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {
   using V = std::vector<std::string>;
   EXPECT_EQ(native::program_environment(V{"PATH=/bin"}),

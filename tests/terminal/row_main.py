@@ -41,7 +41,8 @@ def usage_ending(*lines):
 
 
 def environment():
-    """This process's environment without its own drive and set
+    """This process's environment without its own drive, set and code page
     variables, for a run that is given drives of its own."""
     return {k: v for k, v in os.environ.items()
-            if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_"))}
+            if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_",
+                                 "QUILDO_CODEPAGE"))}

@@ -139,6 +139,7 @@ void run(Machine &m, Program program) {
   m.restored.clear();
   m.replacements.clear();
   m.run_failure.reset();
+  m.unseen_host_names.clear();
   running = true;
   if (setjmp(run_end) == 0) {
     program.entry();
@@ -148,6 +149,7 @@ void run(Machine &m, Program program) {
   }
   running = false;
   string_space_in_use = nullptr;
+  take_unseen_names(m);
   detach();
 }
 

@@ -235,11 +235,15 @@ struct RunRecord {
   // on the way since that entry's copy started.
   struct NotRestored {
     std::string entry, file;
+    std::string list; // the DOS path of the file whose line named the entry
     Shortfall why = Shortfall::missing_on_source;
     u16 error = 0;
     std::vector<DriveFault> faults;
   };
   std::vector<NotRestored> not_restored;
+  // Host files that DOS could not see in its code page where a lookup
+  // missed, each once, for a front end to tell.
+  std::vector<std::filesystem::path> unseen_host_names;
 
   // The diskette the program's last disk prompt asked for, until the key
   // that answers the prompt is read.

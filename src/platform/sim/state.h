@@ -42,8 +42,11 @@ std::vector<u8> environment_block_of(const Machine &m);
 // diskette asked for is in, and every drive may hold another diskette now.
 void answer_disk_prompt(Machine &m);
 // The faults every drive met since they were last taken, drive letters
-// filled in.
+// filled in; the host names the drives could not name meanwhile join
+// m.unseen_host_names.
 std::vector<DriveFault> take_drive_faults(Machine &m);
+// Only the host names, as take_drive_faults takes them.
+void take_unseen_names(Machine &m);
 
 // The standard handles and a fresh handle table for the streams of m.
 void reset_handles(Machine &m);

@@ -14,11 +14,19 @@ void answer_disk_prompt(Machine &m) {
   for (auto &[letter, drive] : m.drives)
     if (drive.files)
       drive.files->diskette_changed();
+  take_unseen_names(m); // before the changer puts another drive in
   if (m.change_diskette)
     m.change_diskette(m, wanted);
 }
 
+void take_unseen_names(Machine &m) {
+  for (auto &[letter, drive] : m.drives)
+    if (drive.files)
+      drive.files->take_unseen_names(&m.unseen_host_names);
+}
+
 std::vector<DriveFault> take_drive_faults(Machine &m) {
+  take_unseen_names(m);
   std::vector<DriveFault> faults;
   for (auto &[letter, drive] : m.drives) {
     std::size_t from = faults.size();
@@ -38,8 +46,8 @@ void note_not_restored(const u8 *entry, u16 length, const char *file,
                        Shortfall why, u16 error) {
   Machine &m = machine();
   m.not_restored.push_back(
-      {std::string(reinterpret_cast<const char *>(entry), length), file, why,
-       error, take_drive_faults(m)});
+      {std::string(reinterpret_cast<const char *>(entry), length), file,
+       m.run_at.file, why, error, take_drive_faults(m)});
 }
 
 void note_line(u16 handle, u16 number, const u8 *text, u16 length) {

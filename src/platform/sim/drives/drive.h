@@ -115,6 +115,9 @@ public:
   virtual void diskette_changed() {}
   // The faults met since the last call (drive left 0), and forgets them.
   virtual void take_faults(std::vector<DriveFault> *) {}
+  // The host files that a lookup missed because the code page cannot name
+  // them (code_page.h), each once, since the last call; and forgets them.
+  virtual void take_unseen_names(std::vector<std::filesystem::path> *) {}
 };
 
 // The host's word that the run must end now (a stop signal came), asked at

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/sim/drives/folder_index.h"
+#include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/rules/dos_time.h"
 
@@ -48,6 +49,8 @@ Found find(FolderIndex &index, const fs::path &root, const DosNames &names,
       f.status.directory = e.directory;
     if (!found || (!last && !f.status.directory)) {
       f.error = last ? dos_error_file_not_found : dos_error_path_not_found;
+      if (!found)
+        index.note_miss(f.path);
       return f;
     }
     f.path /= e.host_name;
@@ -279,7 +282,9 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
   if (names.empty())
     return dos_error_access_denied;
   const std::string &name = names.back();
-  if (dos_name_of_host(name) != name)
+  std::string new_host_name;
+  if (!host_name_of_dos(name, &new_host_name) ||
+      dos_name_of_host(new_host_name) != name)
     return dos_error_access_denied; // no name the folder could show
   Found dir = find(index, root, DosNames(names.begin(), names.end() - 1));
   if (dir.error || !dir.status.directory)
@@ -292,7 +297,7 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
     return refused(faults, names, MediumFault::Kind::directory_in_the_way);
   if (exists && old_status.read_only)
     return refused(faults, names, MediumFault::Kind::read_only_file);
-  std::string host_name = exists ? old.host_name : name;
+  std::string host_name = exists ? old.host_name : new_host_name;
   fs::path final_path = dir.path / host_name;
   // A replaced file keeps its permissions, a new one gets the usual ones.
   mode_t mode =
@@ -457,6 +462,10 @@ u16 FolderDrive::write_from_reader(const DosNames &file, FileReader &reader,
       },
       before_rename, &faults_);
   return read_error ? read_error : error;
+}
+
+void FolderDrive::take_unseen_names(std::vector<fs::path> *paths) {
+  index_.take_unseen(paths);
 }
 
 void FolderDrive::take_faults(std::vector<DriveFault> *faults) {

@@ -1,7 +1,8 @@
 // A drive kept as a host folder. Host names are matched case-insensitively
 // through the folder index (folder_index.h); only host names that are valid
-// 8.3 names can be seen, and nothing outside the folder can be reached: no
-// symbolic link is followed. A file is written to a temporary file beside
+// 8.3 names in the code page in use can be seen (a file DOS makes gets the
+// UTF-8 name of its DOS name), and nothing outside the folder can be reached:
+// no symbolic link is followed. A file is written to a temporary file beside
 // its final name (unnamed where the host can make one, else hidden as
 // .quildo-PID-N) and put in its place when whole; the mode a file system
 // cannot keep is not kept, as cp does. A hidden temporary file of a run
@@ -46,6 +47,7 @@ public:
   void diskette_changed() override { index_.forget_in(root_); }
   // The writes it refused, and why.
   void take_faults(std::vector<DriveFault> *faults) override;
+  void take_unseen_names(std::vector<std::filesystem::path> *paths) override;
   // How often the drive read a folder from the host: the measure of its
   // index that its tests hold it to.
   long folder_reads() const { return index_.reads(); }

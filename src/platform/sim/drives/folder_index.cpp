@@ -68,6 +68,7 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
   ShortNames before = aliases_in(f->names);
   std::vector<FolderEntry> wanted;
   f->names.clear();
+  f->unnamed.clear();
   f->stamp = stamp;
   f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
             nanoseconds_since(stamp.changed) < coarse_clock_ns;
@@ -78,7 +79,8 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     auto short_name = fat.find(host);
     std::string name =
         dos_name_of_host(short_name == fat.end() ? host : short_name->second);
-    if (name.empty() && on_fat)
+    bool unnamed = name.empty() && lacks_code_page(host);
+    if (name.empty() && !unnamed && on_fat)
       continue;
     bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_UNKNOWN) {
@@ -89,7 +91,9 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
       continue; // a link, a FIFO, a socket or a device node
     }
-    if (name.empty())
+    if (unnamed)
+      f->unnamed.push_back(host);
+    else if (name.empty())
       wanted.push_back({name, host, directory});
     else
       insert(*f, {name, host, directory});
@@ -209,6 +213,22 @@ void FolderIndex::note_removed(const fs::path &folder,
       return x.host_name == host_name;
     });
   take_stamp(folder, it->second);
+}
+
+void FolderIndex::note_miss(const fs::path &folder) {
+  auto it = folders_.find(folder.string());
+  if (it == folders_.end())
+    return;
+  for (const std::string &host : it->second.unnamed) {
+    fs::path path = folder / host;
+    if (told_.insert(path.string()).second)
+      unseen_.push_back(path);
+  }
+}
+
+void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
+  paths->insert(paths->end(), unseen_.begin(), unseen_.end());
+  unseen_.clear();
 }
 
 void FolderIndex::forget_in(const fs::path &root) {

@@ -1,9 +1,11 @@
 // Host folders as DOS sees them, read once and indexed: each folder's
-// entries by their DOS name (the upper-cased 8.3 name, or the short name
-// that a FAT volume or an alias gives a longer one). Only regular files
-// and folders are there: host names that DOS cannot hold, hidden ones,
-// symbolic links, FIFOs, sockets and device nodes cannot be seen. A lookup
-// is a hash probe. The index is kept true by the drive's own changes
+// entries by their DOS name (the upper-cased 8.3 name in the code page in
+// use, or the short name that a FAT volume or an alias gives a longer one).
+// Only regular files and folders are there: host names that DOS cannot
+// hold, hidden ones, symbolic links, FIFOs, sockets and device nodes cannot
+// be seen. A name that would be one but for what the code page lacks is
+// kept aside, so that a lookup that misses there can say why (unseen). A
+// lookup is a hash probe. The index is kept true by the drive's own changes
 // (note_added, note_removed) and read again when the folder's modification
 // time or identity changes. Each folder drive owns the index of its
 // folders.
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <sys/types.h>
@@ -64,6 +67,11 @@ public:
   // Drops what the index holds of root and the folders below it: they are
   // read again at their next use.
   void forget_in(const std::filesystem::path &root);
+  // A lookup in folder missed: each of its host names that the code page
+  // cannot name (lacks_code_page) joins those take_unseen gives, once.
+  void note_miss(const std::filesystem::path &folder);
+  // The host paths note_miss found since the last call, and forgets them.
+  void take_unseen(std::vector<std::filesystem::path> *paths);
   // How often a folder was read from the host, for tests of the index.
   long reads() const { return reads_; }
 
@@ -81,6 +89,8 @@ private:
     // use once that time has passed.
     bool racy = false;
     FolderNames names;
+    // Host names the code page cannot name.
+    std::vector<std::string> unnamed;
   };
   Folder *folder_of(const std::filesystem::path &folder, bool missed);
   bool read_folder(const std::filesystem::path &folder, const Stamp &stamp,
@@ -93,6 +103,8 @@ private:
 
   std::unordered_map<std::string, Folder> folders_;
   long reads_ = 0;
+  std::unordered_set<std::string> told_; // host paths note_miss gave
+  std::vector<std::filesystem::path> unseen_;
 };
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "platform/sim/rules/dos_alias.h"
 
+#include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_rules.h"
 
 namespace sim {
@@ -22,21 +23,12 @@ std::string alias_bytes(const std::string &part, std::size_t most) {
 
 } // namespace
 
-int dos_byte_at(const std::string &host, std::size_t *at) {
-  unsigned char c = static_cast<unsigned char>(host[(*at)++]);
-  return c < 0x80 ? c : -1;
-}
-
 bool alias_basis(const std::string &host_name, AliasBasis *basis) {
   if (host_name.empty())
     return false;
   std::string bytes;
-  for (std::size_t at = 0; at < host_name.size();) {
-    int b = dos_byte_at(host_name, &at);
-    if (b < 0)
-      return false;
-    bytes += static_cast<char>(b);
-  }
+  if (!dos_bytes_of_host(host_name, &bytes))
+    return false;
   // A last dot with only blanks and dots before it starts no extension.
   std::size_t dot = bytes.rfind('.');
   bool has_ext =

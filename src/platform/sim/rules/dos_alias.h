@@ -3,15 +3,9 @@
 // "QUARTE~1.TXT", a second "Quarterly Report 1995.txt" as "QUARTE~2.TXT".
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace sim {
-
-// The DOS byte of the host character at host[*at], moving *at past it; -1
-// when DOS has none, and the name cannot be seen. Only ASCII has one here:
-// a code page gives the characters it holds theirs.
-int dos_byte_at(const std::string &host, std::size_t *at);
 
 // What an alias keeps of a long name: the first 6 bytes of its base and
 // the first 3 of its last extension, as DOS bytes, upper-cased, without
@@ -20,8 +14,8 @@ struct AliasBasis {
   std::string base, ext;
 };
 
-// The basis of host_name; false when it has none: a character DOS has no
-// byte for, or nothing left of its base.
+// The basis of host_name; false when it has none: no UTF-8, a character
+// the code page has no byte for, or nothing left of its base.
 bool alias_basis(const std::string &host_name, AliasBasis *basis);
 
 // The alias of basis with the tail n (1 and up): "QUARTE~1.TXT", then

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sim/rules/code_page.h"
+
 namespace sim {
 
 namespace {
@@ -45,9 +47,10 @@ constexpr Device ms_dos_devices[] = {
 
 } // namespace
 
-// The characters of a valid 8.3 name besides letters and digits.
+// The characters of a valid 8.3 name besides letters and digits; every
+// byte from 80h up is one, whatever the code page makes of it.
 bool name_character(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80 ||
          std::strchr("$#@()!%{}`~_-&'^", c) != nullptr;
 }
 
@@ -83,6 +86,9 @@ const FlavourRules &rules_of(Flavour flavour) {
 }
 
 char upper(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b >= 0x80)
+    return static_cast<char>(code_page_upper(b));
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
@@ -99,7 +105,10 @@ bool path_byte(unsigned char c) {
 }
 
 std::string dos_name_of_host(const std::string &host_name) {
-  std::string name = upper(host_name);
+  std::string name;
+  if (!dos_bytes_of_host(host_name, &name))
+    return "";
+  name = upper(std::move(name));
   std::size_t dot = name.find('.');
   std::string base = name.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
@@ -110,6 +119,14 @@ std::string dos_name_of_host(const std::string &host_name) {
     if (!name_character(static_cast<unsigned char>(c)))
       return "";
   return name;
+}
+
+// The stand-ins are characters of the code page, and so is the rest: the
+// stand-in name is a host name again.
+bool lacks_code_page(const std::string &host_name) {
+  std::string stand_in, host;
+  return !dos_bytes_of_host(host_name, &stand_in, '_') &&
+         host_name_of_dos(stand_in, &host) && !dos_name_of_host(host).empty();
 }
 
 const Device *device_named(const std::string &name, Flavour flavour) {

@@ -42,7 +42,8 @@ struct FlavourRules {
 
 const FlavourRules &rules_of(Flavour flavour);
 
-// DOS upper-cases a to z and nothing else.
+// DOS upper-cases a to z, and from 80h up what the code page in use makes
+// capitals of (code_page.h).
 char upper(char c);
 std::string upper(std::string s);
 
@@ -50,9 +51,14 @@ std::string upper(std::string s);
 // (blanks too; the flavour says whether they stay).
 bool path_byte(unsigned char c);
 
-// The DOS name a host file name shows as: upper-cased when it is a valid
-// 8.3 name, else empty (the file cannot be seen).
+// The DOS name a host file name (UTF-8) shows as: its bytes in the code
+// page in use, upper-cased, when that is a valid 8.3 name, else empty (the
+// file cannot be seen).
 std::string dos_name_of_host(const std::string &host_name);
+
+// Whether host_name would show as a DOS name but for what the code page
+// lacks: a character it has no byte for, or a byte that is no UTF-8.
+bool lacks_code_page(const std::string &host_name);
 
 // The character devices DOS finds by name in any directory that is there.
 struct Device {
