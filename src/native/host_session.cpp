@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "native/catalogue_check.h"
 #include "native/drive_mapping.h"
 #include "native/failure_cause.h"
 #include "native/host_machine.h"
@@ -145,10 +146,19 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   // stops at once), and a copy between two of its steps, not only at the
   // next wait for a key.
   sim::stop_wanted = [] { return stop_signal() != 0; };
+  catch_stop_signals();
+  std::vector<std::string> refused;
+  if (options.catalogue_first)
+    refused = catalogue_problem(m, entry);
+  if (int signal = stop_signal())
+    end_interrupted(signal);
+  for (const std::string &line : refused)
+    std::fprintf(stderr, "quildo: %s\n", line.c_str());
+  if (!refused.empty())
+    return 1;
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
   mount_images(std::move(images), m, &notes);
-  catch_stop_signals();
   catch_crashes(give_back_in_emergency);
   std::set_new_handler(out_of_memory);
   std::string reason;

@@ -14,6 +14,9 @@ struct RunOptions {
   bool quiet = false;
   // --codepage N as given; when it is not, QUILDO_CODEPAGE, else 437.
   std::optional<std::string> code_page;
+  // The catalogue read once before the first prompt (catalogue_check.h):
+  // for QUILDO, not for a stand-in program that reads no catalogue.
+  bool catalogue_first = true;
 };
 
 // Runs entry (the program's, or a stand-in of a test) and gives the exit

@@ -7,13 +7,15 @@
 #include "run/run.h"
 
 int main(int argc, char **argv) {
-  int status = 0;
-  if (native::answer_own_option(argc, argv, &status))
-    return status;
-  // -q and --codepage first; the rest is the program's command line.
+  // -q and --codepage first, then the front end's own options or the
+  // program's command line.
   native::RunOptions options;
   std::string problem;
   int taken = native::take_run_options(argc, argv, &options, &problem);
+  int status = 0;
+  if (taken >= 0 &&
+      native::answer_own_option(argc - taken, argv + taken, &status))
+    return status;
   if (taken < 0) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;

@@ -94,6 +94,12 @@ int take_run_options(int argc, const char *const *argv, RunOptions *options,
       }
       options->code_page = argv[i + 1];
       i += 2;
+    } else if (a[0] == '-' && std::strcmp(a, "--help") != 0 &&
+               std::strcmp(a, "-h") != 0 && std::strcmp(a, "--version") != 0) {
+      // No DOS command line starts so: a typing slip, which would show as
+      // the diskette drive's name in every prompt.
+      *problem = std::string("unknown option ") + a + ": see quildo --help";
+      return -1;
     } else {
       break;
     }
@@ -102,7 +108,7 @@ int take_run_options(int argc, const char *const *argv, RunOptions *options,
 }
 
 bool answer_own_option(int argc, const char *const *argv, int *status) {
-  if (argc != 2)
+  if (argc < 2)
     return false;
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
     print_help();

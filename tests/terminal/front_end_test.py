@@ -49,6 +49,13 @@ def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
 CODE_PAGES = ("437, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, "
               "864, 865, 866, 869")
 
+def caught_first(*lines):
+    """The standard error of a run whose catalogue holds a line the walk
+    refuses after the first prompt: read before that prompt, the line is
+    named and nothing runs, so no usage text and no sum follow."""
+    return list(lines)
+
+
 # What a run says of a catalogue file whose lines end in LF alone.
 UNIX_TEXT = ("its lines end in LF alone, but QUILDO reads DOS text files, "
              "whose lines end in CR LF: convert it with unix2dos, or sed -i "
@@ -64,9 +71,9 @@ ROWS = {
                       stdout=rb"Usage: quildo .*\nExit status:\n  0 .*"
                              rb"  3 .*  131 .*See quildo\(1\)\.\n"),
     "version": row(["--version"], 0, stdout=rb"quildo \d+\.\d+\.\d+\n"),
-    # With anything more they are the program's command line.
-    "help_with_more": row(["--help", "B:"], 2,
-                          stdout=rb"Insert DISK1 in Drive --HELP .*"),
+    # Whatever follows them; after the command line they are the program's.
+    "help_with_more": row(["--help", "B:"], 0,
+                          stdout=rb"(?!.*Syntax)Usage: quildo .*"),
     "version_after": row(["B:", "D:\\FILES", "--version"], 2,
                          stdout=re.escape(FIRST_PROMPT) + rb".*"),
 
@@ -151,19 +158,19 @@ ROWS = {
     "disk_list_missing": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nNOPE.LST\r\n"},
-        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 2: C:\\NOPE.LST cannot be "
+        stderr=caught_first("quildo: C:\\QUILDO.CFG line 2: C:\\NOPE.LST cannot be "
                 "opened: file not found")),
     "disk_list_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},
-        stderr=row_main.usage_ending("quildo: C:\\DISK2.LST line 2: \"A\"B\" cannot name a file: "
+        stderr=caught_first("quildo: C:\\DISK2.LST line 2: \"A\"B\" cannot name a file: "
                 "a character that no DOS file name holds")),
     # A list written in UTF-8: the line is shown as DOS reads it, in code
     # page 437, and a second line says how to convert the file.
     "disk_list_line_in_utf8": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/DISK2.LST": "Disk two\r\nΩμέγα.txt\r\n".encode()},
-        stderr=row_main.usage_ending(
+        stderr=caught_first(
             "quildo: C:\\DISK2.LST line 2: \"%s\" cannot name a file: "
             "a line of 13 characters or more is read as a DIR listing line, "
             "and no blank ends the name in its first 8"
@@ -175,7 +182,7 @@ ROWS = {
     "configuration_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nA+B.LST\r\n"},
-        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 2: \"A+B.LST\" is no DOS name of "
+        stderr=caught_first("quildo: C:\\QUILDO.CFG line 2: \"A+B.LST\" is no DOS name of "
                 "a disk list file")),
     # The line that fails is named however many came before it, and as it
     # stands, its bytes outside printable ASCII escaped.
@@ -183,7 +190,7 @@ ROWS = {
         ["B:", "D:\\FILES"], 1, stdin=b"\r",
         files={"c/DISK1.LST": b"Disk one\r\n" + b"README.TXT\r\n" * n +
                b" Directory of B:\\\x01\r\n"},
-        stderr=row_main.usage_ending(
+        stderr=caught_first(
             "quildo: C:\\DISK1.LST line %d: \" Directory of B:\\\\x01\" "
             "cannot name a file: a blank inside the name (a line of DIR's "
             "own: a list made with DIR > FILE keeps one header line, then the "
@@ -201,7 +208,7 @@ ROWS = {
     "entry_in_lf": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r",
         files={"c/DISK1.LST": b"Disk one\r\nREADME.TXT\nLETTER.TXT\r\n"},
-        stderr=row_main.usage_ending("quildo: C:\\DISK1.LST line 2: " + UNIX_TEXT)),
+        stderr=caught_first("quildo: C:\\DISK1.LST line 2: " + UNIX_TEXT)),
     # A list made with DIR > DISK1.LST: its second header line is taken
     # for a file (its columns give ".eri"), its third refused with a hint.
     "list_made_by_dir": row(
@@ -211,8 +218,7 @@ ROWS = {
                               b" Directory of B:\\\r\n\r\n"
                               b"README   TXT       251 12-22-26  10:04a\r\n"
                               b"        1 file(s)        251 bytes\r\n"},
-        stderr=["quildo: not restored: B:.eri: missing on the source",
-                "quildo: 1 entry not restored"] + row_main.usage_ending(
+        stderr=caught_first(
             "quildo: C:\\DISK1.LST line 3: \" Directory of B:\\\" cannot "
             "name a file: a blank inside the name (a line of DIR's own: a "
             "list made with DIR > FILE keeps one header line, then the file "
@@ -229,7 +235,7 @@ ROWS = {
     "configuration_names_device": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nPRN\r\n"},
-        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG line 2: PRN is a device, not a disk "
+        stderr=caught_first("quildo: C:\\QUILDO.CFG line 2: PRN is a device, not a disk "
                 "list file")),
     "destination_missing": row(
         ["B:", "D:\\NOSUCH"], 1,
@@ -316,7 +322,9 @@ def run_interrupt(quildo, signo):
                                  stderr=subprocess.PIPE)
             p.stdin.write(b"\r")
             p.stdin.flush()
-            deadline = time.monotonic() + 30
+            # The catalogue is read whole before the first prompt: a
+            # loaded machine takes a while for 200,000 entries.
+            deadline = time.monotonic() + 120
             while time.monotonic() < deadline:
                 with open(log, "rb") as f:
                     if f.read().count(b"Copying") >= 10:

@@ -57,5 +57,7 @@ void probe() {
 } // namespace
 
 int main(int argc, char **argv) {
-  return native::run_on_host(argc, argv, probe);
+  native::RunOptions options;
+  options.catalogue_first = false; // the probe reads no catalogue
+  return native::run_on_host(argc, argv, probe, options);
 }

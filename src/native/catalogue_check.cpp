@@ -1,0 +1,57 @@
+#include "native/catalogue_check.h"
+
+#include <algorithm>
+
+#include "native/drive_mapping.h"
+#include "native/failure_cause.h"
+
+namespace native {
+
+namespace {
+
+// The drive letter of a DOS path ("B:\DISK2.LST"), or 0.
+char drive_of(const std::string &dos_path) {
+  return dos_path.size() >= 2 && dos_path[1] == ':' ? dos_path[0] : 0;
+}
+
+} // namespace
+
+std::vector<std::string> catalogue_problem(const sim::Machine &m,
+                                           void (*entry)()) {
+  sim::Machine walk;
+  static_cast<sim::MachineSetup &>(walk) = m;
+  std::vector<char> diskettes = diskette_drives(m.tail);
+  std::erase_if(walk.drives, [&diskettes](const auto &d) {
+    return d.second.folder().empty() ||
+           std::find(diskettes.begin(), diskettes.end(), d.first) !=
+               diskettes.end();
+  });
+  // Drives of their own, so that what this walk learns of the folders
+  // (the unseen names it told of) is the run's to tell again.
+  for (auto &[letter, drive] : walk.drives)
+    drive = sim::Drive(drive.folder());
+  // The program reads the environment a byte a call before each COPY; the
+  // stand-in needs none of it.
+  walk.environment = {"COMSPEC=Z:\\COMMAND.COM"};
+  walk.stdin_ = {};
+  walk.stdout_ = {}; // the display's, unseen: cheaper than a byte a call
+  walk.keys.clear();
+  walk.idle = [](sim::Machine &x) { x.keys.push_back(0x1C0D); };
+  walk.interpreter = [](const std::string &, const std::vector<u8> &,
+                        sim::Machine &) { return u16{0}; };
+  sim::run(walk, entry);
+  if (walk.exit_code != 1 || !walk.run_failure || walk.disk_prompts == 0)
+    return {};
+  // A list the run reads from a drive that is not there yet is read when
+  // its diskette comes.
+  const sim::RunRecord::RunAt &at = *walk.run_failure;
+  char drive = drive_of(at.step == RunStep::opening ? at.text : at.file);
+  if (drive != 0 && !walk.drives.count(drive))
+    return {};
+  std::vector<std::string> lines = {failure_cause(walk)};
+  if (std::string hint = failure_hint(walk); !hint.empty())
+    lines.push_back(hint);
+  return lines;
+}
+
+} // namespace native
