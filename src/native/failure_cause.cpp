@@ -211,4 +211,23 @@ std::string failure_cause(const sim::RunRecord &m) {
   return why(*m.run_failure);
 }
 
+std::string failure_cause(const sim::Machine &m) {
+  std::string cause = failure_cause(static_cast<const sim::RunRecord &>(m));
+  if (!m.run_failure)
+    return cause;
+  const sim::RunRecord::RunAt &f = *m.run_failure;
+  const std::string &path = f.named();
+  bool not_found =
+      f.step == RunStep::opening && (f.error == sim::dos_error_file_not_found ||
+                                     f.error == sim::dos_error_path_not_found);
+  auto drive = path.size() >= 2 && path[1] == ':' ? m.drives.find(path[0])
+                                                  : m.drives.end();
+  // A line of its own (a byte-order mark, say) says more than the folder.
+  if (!not_found || drive == m.drives.end() || drive->second.folder().empty() ||
+      !cause.ends_with(dos_error_text(f.error)))
+    return cause;
+  return cause + " (" + path.substr(0, 2) + " is " +
+         drive->second.folder().string() + ")";
+}
+
 } // namespace native

@@ -13,6 +13,11 @@ namespace native {
 // "C:\QUILDO.CFG line 1: NUL is a device, not a disk list file".
 std::string failure_cause(const sim::RunRecord &m);
 
+// As failure_cause, and for a file not found on a folder drive which host
+// folder that drive is, so that the user sees where it was looked for:
+// "C:\QUILDO.CFG: file not found (C: is /home/me/backups)".
+std::string failure_cause(const sim::Machine &m);
+
 // The line's bytes in double quotes, as the code page shows them in UTF-8,
 // each control byte and each byte that is no character of the code page
 // shown as \xNN.

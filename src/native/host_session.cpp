@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -34,6 +35,10 @@ std::vector<std::string> host_environment() {
   return entries;
 }
 
+// The disk label of the prompt at which a redirected standard input ended,
+// if it did: the run quit there as at ESC, and should say why.
+std::optional<std::string> input_ended_at;
+
 // A redirected stream is a file to the program, on drive C: as DOS's own
 // redirection would make it; so is a terminal the screen cannot be drawn
 // on, which then gets plain lines.
@@ -51,6 +56,8 @@ void connect_streams(sim::Machine &m, bool screen) {
       u16 count = read_host_input(p, n);
       if (stop_signal())
         sim::stop(255);
+      if (count == 0)
+        input_ended_at = m.disk_label;
       return count;
     };
   }
@@ -186,6 +193,9 @@ int run_on_host(int argc, char **argv, void (*entry)(),
                  "quildo: %s cannot be named in code page %u, so DOS does not "
                  "see it\n",
                  file.c_str(), unsigned{sim::code_page().number});
+  if (m.exit_code == 2 && input_ended_at)
+    std::fprintf(stderr, "quildo: standard input ended at the prompt for %s\n",
+                 sim::readable_dos_text(*input_ended_at).c_str());
   bool walked = m.exit_code == 0 || m.exit_code == 2 || m.exit_code == 3;
   report_replacements(m, stderr);
   report_not_restored(m, stderr, quiet || !walked);

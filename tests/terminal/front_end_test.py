@@ -56,6 +56,9 @@ def caught_first(*lines):
     return list(lines)
 
 
+# What a run whose redirected standard input ends at the first prompt says.
+INPUT_ENDED = "quildo: standard input ended at the prompt for DISK1"
+
 # What a run says of a catalogue file whose lines end in LF alone.
 UNIX_TEXT = ("its lines end in LF alone, but QUILDO reads DOS text files, "
              "whose lines end in CR LF: convert it with unix2dos, or sed -i "
@@ -75,7 +78,8 @@ ROWS = {
     "help_with_more": row(["--help", "B:"], 0,
                           stdout=rb"(?!.*Syntax)Usage: quildo .*"),
     "version_after": row(["B:", "D:\\FILES", "--version"], 2,
-                         stdout=re.escape(FIRST_PROMPT) + rb".*"),
+                         stdout=re.escape(FIRST_PROMPT) + rb".*",
+                         stderr=[INPUT_ENDED]),
 
     # The code page: --codepage before the command line wins over
     # QUILDO_CODEPAGE; one that is no DOS code page quildo knows stops the
@@ -116,13 +120,13 @@ ROWS = {
     # the program finds QUILDO.CFG there.
     "c_starts_in_subfolder": row(
         ["B:", "D:\\FILES"], 2, env={"QUILDO_DRIVE_C": "{root}"},
-        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+        stdout=re.escape(FIRST_PROMPT) + rb".*", stderr=[INPUT_ENDED]),
     "c_subfolder_without_dos_name": row(
         ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
         cwd="Long Name", folders=["Long Name"],
         stderr=row_main.usage_ending("quildo: warning: C: starts in C:\\, as the folder name "
                 "\"Long Name\" of {root}/Long Name is no DOS 8.3 name",
-                "quildo: C:\\QUILDO.CFG: file not found"),
+                "quildo: C:\\QUILDO.CFG: file not found (C: is {root})"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
 
     # A folder name in the code page is a DOS name; one the code page
@@ -132,7 +136,7 @@ ROWS = {
         cwd="Café", folders=["Café"],
         files={"Café/QUILDO.CFG": b"DISK1.LST\r\n",
                "Café/DISK1.LST": b"One\r\nREADME.TXT\r\n"},
-        stdout=re.escape(FIRST_PROMPT) + rb".*"),
+        stdout=re.escape(FIRST_PROMPT) + rb".*", stderr=[INPUT_ENDED]),
     "c_subfolder_outside_the_code_page": row(
         ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_C": "{root}"},
         cwd="Жук", folders=["Жук"],
@@ -141,7 +145,7 @@ ROWS = {
             "of {root}/Жук cannot be named in code page 437",
             "quildo: {root}/Жук cannot be named in code page 437, so DOS "
             "does not see it",
-            "quildo: C:\\QUILDO.CFG: file not found"),
+            "quildo: C:\\QUILDO.CFG: file not found (C: is {root})"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
 
     # A run that ends with the usage text says on standard error what
@@ -150,7 +154,8 @@ ROWS = {
                      stdout=re.escape(FIRST_PROMPT) + rb".*BUDGET.*"),
     "no_configuration": row(
         ["B:", "D:\\FILES"], 1, files={"c/QUILDO.CFG": None},
-        stderr=row_main.usage_ending("quildo: C:\\QUILDO.CFG: file not found"),
+        stderr=row_main.usage_ending(
+            "quildo: C:\\QUILDO.CFG: file not found (C: is {root}/c)"),
         stdout=rb".*" + re.escape(USAGE_LINE) + rb".*"),
     "one_half_of_the_command_line": row(
         ["b:"], 1, stderr=row_main.usage_ending("quildo: the command line \"B:\" is not a source "
@@ -159,7 +164,7 @@ ROWS = {
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/QUILDO.CFG": b"DISK1.LST\r\nNOPE.LST\r\n"},
         stderr=caught_first("quildo: C:\\QUILDO.CFG line 2: C:\\NOPE.LST cannot be "
-                "opened: file not found")),
+                "opened: file not found (C: is {root}/c)")),
     "disk_list_line_refused": row(
         ["B:", "D:\\FILES"], 1, stdin=b"\r\r",
         files={"c/DISK2.LST": b"Disk two\r\nA\"B\r\n"},

@@ -149,7 +149,7 @@ ROWS = {
 # DOS of quildo (DOSBox's) has no AUX, COM1 or CLOCK$: no such file there.
 for _device in ("NUL", "NUL.LST", "CON", "CON.LST", "AUX", "PRN", "COM1",
                 "LPT1", "CLOCK$"):
-    _why = ("C:\\%s cannot be opened: file not found" % _device
+    _why = ("C:\\%s cannot be opened: file not found (C: is {root}/c)" % _device
             if _device in ("AUX", "COM1", "CLOCK$") else
             "%s is a device, not a disk list file" % _device)
     for _keys in ("pipe", "null"):

@@ -88,7 +88,8 @@ ROWS = {
     # Without keys the first prompt ends the run; nothing is copied.
     "no_keys": row(
         {"disk1.img": image(DISK1), "disk2.img": image(DISK2)},
-        {"QUILDO_DISKS_B": "{img}"}, restored=(), keys=b"", status=2),
+        {"QUILDO_DISKS_B": "{img}"}, restored=(), keys=b"", status=2,
+        stderr=["quildo: standard input ended at the prompt for DISK1"]),
     # Any drive letter: the prompts ask for A:, and A: changes.
     "drive_a": row(
         {"disk2.img": image(DISK2), "disk1.img": image(DISK1)},
