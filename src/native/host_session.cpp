@@ -96,8 +96,12 @@ int run_on_host(int argc, char **argv, void (*entry)(), bool quiet) {
   // A stop signal ends the run at the next service the program calls (the
   // start of the next COPY among them, so a diskette of thousands of files
   // stops at once), and a copy between two of its steps, not only at the
-  // next wait for a key.
-  sim::stop_wanted = [] { return stop_signal() != 0; };
+  // next wait for a key. Asked that often, it is where the screen keeps up
+  // with the program between two waits.
+  sim::stop_wanted = [] {
+    keep_drawn(m);
+    return stop_signal() != 0;
+  };
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
   mount_images(std::move(images), m, &notes);
