@@ -163,6 +163,12 @@ int run_on_host(int argc, char **argv, void (*entry)(),
     std::fprintf(stderr, "quildo: %s\n", line.c_str());
   if (!refused.empty())
     return 1;
+  // Asked that often, the stop check is where the screen keeps up with the
+  // program between two waits.
+  sim::stop_wanted = [] {
+    keep_drawn(m);
+    return stop_signal() != 0;
+  };
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
   mount_images(std::move(images), m, &notes);

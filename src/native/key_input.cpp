@@ -77,7 +77,8 @@ void take_keys(sim::Machine &m, bool more_may_come) {
       return;
     terminal_state.pending.erase(0, d.used);
     TerminalKey k = as_pc_character(d.key);
-    // Ctrl-C ends the run here; it never answers a prompt.
+    // Ctrl-C never answers a prompt. The terminal sends SIGINT for it;
+    // it arrives as a byte where the terminal's interrupt key is another.
     if (k.key == Key::character && k.character == 0x03) {
       note_stop(SIGINT);
       return;

@@ -5,7 +5,8 @@
 namespace native {
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT are noted, not acted on: the run ends
-// at its next wait, where the machine can stop it cleanly. A broken pipe on
+// at the next service or step of a copy, where the machine can stop it
+// cleanly. A broken pipe on
 // standard output loses the byte, as a refused DOS write does.
 void catch_stop_signals();
 // The signal that asked the run to end, or 0.
@@ -13,8 +14,8 @@ int stop_signal();
 // True once after each change of the terminal's size (SIGWINCH), which
 // catch_stop_signals also notes.
 bool take_resize();
-// Asks the run to end as signal would: Ctrl-C typed in the raw terminal,
-// where the terminal sends no SIGINT.
+// Asks the run to end as signal would: Ctrl-C read as a key, where the
+// terminal sends SIGINT for another.
 void note_stop(int signal);
 // Ends the process after a stop signal: "quildo: interrupted" on standard
 // error, exit status 128 + signal.

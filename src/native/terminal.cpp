@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,6 +28,11 @@ namespace {
 // Long enough that the process sleeps between polls, short enough that a
 // key answers at once.
 constexpr int key_wait_ms = 30;
+// Between two drawings while the program runs on without a wait: often
+// enough that the screen follows it, seldom enough to cost nothing. The
+// coarse clock's tick (a few ms) stays within 50 ms.
+constexpr long long draw_interval_ns = 40'000'000;
+long long next_draw_ns = 0;
 
 void save_modes(int fd) {
   terminal_state.tty_fd = fd;
@@ -82,6 +88,18 @@ bool open_curses(std::FILE *out, std::FILE *in) {
   return true;
 }
 
+// Ctrl-C and Ctrl-\ stay the terminal's, so that the kernel sends SIGINT
+// and SIGQUIT for them at any time, also while the program copies and
+// reads no key, or reads its keys from a pipe. Ctrl-Z stays a PC key, and
+// the signal flushes nothing: the bytes of a drawing under way stay whole.
+void keep_stop_keys(termios *modes) {
+  modes->c_lflag |= ISIG | NOFLSH;
+  modes->c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  modes->c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+}
+
 void set_display(sim::Machine &m, Geometry g) {
   sim::Display &d = m.display;
   d.mode = g.columns == 40 ? 1 : 3;
@@ -135,6 +153,12 @@ bool start_screen(sim::Machine &m, std::string *reason) {
   raw();
   noecho();
   nonl();
+  termios modes{};
+  if (tcgetattr(1, &modes) == 0) {
+    keep_stop_keys(&modes);
+    tcsetattr(1, TCSANOW, &modes);
+    def_prog_mode(); // curses puts these modes back after a suspension
+  }
   keypad(stdscr, TRUE); // the keys send what terminfo says they send
   terminal_state.key_sequences = terminal_key_sequences();
   if (has_colors())
@@ -160,6 +184,7 @@ bool start_keys(sim::Machine &m) {
   cfmakeraw(&raw_modes);
   raw_modes.c_oflag =
       terminal_state.saved.c_oflag; // messages keep their line ends
+  keep_stop_keys(&raw_modes);
   tcsetattr(0, TCSANOW, &raw_modes);
   // The arrows and the other keys send what the key names describe only
   // in the keypad's application mode.
@@ -191,6 +216,20 @@ void idle(sim::Machine &m) {
     draw_display(m);
   if (stop_signal())
     sim::stop(255);
+}
+
+void keep_drawn(const sim::Machine &m) {
+  if (!terminal_state.draws)
+    return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  long long ns = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+  if (ns < next_draw_ns)
+    return;
+  next_draw_ns = ns + draw_interval_ns;
+  if (take_resize())
+    follow_resize();
+  draw_display(m);
 }
 
 void draw_now(const sim::Machine &m) {

@@ -25,6 +25,11 @@ bool start_keys(sim::Machine &m);
 // The machine's idle hook: the display drawn where it changed, the bell,
 // then up to a short wait for keys, which go into the type-ahead buffer.
 void idle(sim::Machine &m);
+// Called between the program's steps (each service it calls, each step of
+// a copy): the display drawn where it changed once 40 ms have passed since
+// this last drew it, so that the screen follows a diskette's copies, during
+// which the program waits for no key.
+void keep_drawn(const sim::Machine &m);
 // The display drawn where it changed, before the process blocks elsewhere.
 void draw_now(const sim::Machine &m);
 

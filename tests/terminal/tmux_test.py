@@ -12,6 +12,7 @@ what it waits for fails; none is ever skipped.
 import hashlib
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -112,8 +113,8 @@ class Pane:
         self.tmux("send-keys", "-t", ":0", "-l", text)
         self.tmux("send-keys", "-t", ":0", "Enter")
 
-    def wait_for(self, test, what, colours=False):
-        deadline = time.monotonic() + WAIT_SECONDS
+    def wait_for(self, test, what, colours=False, seconds=WAIT_SECONDS):
+        deadline = time.monotonic() + seconds
         while True:
             s = self.screen(colours)
             if test(s):
@@ -152,16 +153,29 @@ class Pane:
         lines = self.wait_done(before)
         return int(re.match(r"^status=(\d+)", lines[-1]).group(1))
 
-    def child_pid(self):
+    def child_pid(self, name=None):
+        """The one process under the shell, or of a pipeline the one that
+        runs the program called name."""
         shell = self.flag("pane_pid")
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
             with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
                 children = f.read().split()
+            if name is not None:
+                children = [c for c in children if command_of(c) == name]
             if len(children) == 1:
                 return int(children[0])
             time.sleep(0.05)
-        raise Failure("no single process runs under the shell")
+        raise Failure("no single process %sruns under the shell"
+                      % ("" if name is None else name + " "))
+
+
+def command_of(pid):
+    try:
+        with open("/proc/%s/comm" % pid) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return None  # it ended meanwhile
 
 
 def expect(got, want, what):
@@ -515,6 +529,124 @@ def case_ctrl_c(quildo, probe):
     return pane
 
 
+# A diskette of many small files, each of its own bytes: its copies take
+# a second or more, with no key read between the prompt and the end.
+MANY_FILES = 5000
+
+
+def many_files_pane():
+    """A pane whose C: names one diskette, MANY, of MANY_FILES entries; the
+    variable that maps B: to its folder, to stand before the command; its
+    files by name."""
+    pane = Pane()
+    folder = os.path.join(pane.root, "many")
+    os.makedirs(folder)
+    files = {"F%07d.DAT" % i: b"%07d " % i * 128 for i in range(MANY_FILES)}
+    for name, content in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(content)
+    with open(os.path.join(pane.cwd, "QUILDO.CFG"), "wb") as f:
+        f.write(b"MANY.LST\r\n")
+    with open(os.path.join(pane.cwd, "MANY.LST"), "wb") as f:
+        f.write(b"Many\r\n" + b"".join(n.encode() + b"\r\n" for n in files))
+    return pane, "QUILDO_DRIVE_B=%s " % folder, files
+
+
+def last_copied(screen):
+    """The number of the last file whose progress row the screen shows."""
+    found = re.findall(r"Copying B:F(\d{7})\.DAT", screen)
+    return int(found[-1]) if found else -1
+
+
+def case_live_screen(quildo, probe):
+    """The progress rows show as the copies go, within a second of the key
+    and while the run still holds the screen, not only at the next wait
+    for a key; then the whole diskette is restored."""
+    pane, drive_b, files = many_files_pane()
+    stty, before = run_quildo(pane, drive_b + quildo + " B: D:\\\\FILES")
+    pane.wait_text("Insert MANY")
+    pane.keys("Enter")
+
+    def copying_live(s):
+        return last_copied(s) >= 0 and pane.flag("alternate_on") == "1"
+    first = last_copied(pane.wait_for(
+        copying_live, "a progress row within a second of the key",
+        seconds=1))
+    pane.wait_for(lambda s: copying_live(s) and last_copied(s) > first,
+                  "a later progress row while the copies go on", seconds=1)
+    pane.wait_done(before)
+    expect(pane.status(), 0, "exit status")
+    expect(len(os.listdir(os.path.join(pane.root, "FILES"))),
+           MANY_FILES + 1, "the files in D:\\FILES with its .keep")
+    check_given_back(pane, stty)
+    return pane
+
+
+def seconds_to_end(pid, act):
+    """Does act, then waits for process pid to end, by the process's own
+    descriptor, which is readable once it has ended: the seconds from the
+    end of act to the end of the process, and from its start. tmux writes
+    a key to the pane as it answers send-keys, so the first starts about
+    with the key, and not with the start of a tmux client, which a busy
+    machine can delay by 100 ms."""
+    fd = os.pidfd_open(pid)
+    try:
+        start = time.monotonic()
+        act()
+        acted = time.monotonic()
+        if not select.select([fd], [], [], WAIT_SECONDS)[0]:
+            raise Failure("process %d still runs" % pid)
+        ended = time.monotonic()
+        return ended - acted, ended - start
+    finally:
+        os.close(fd)
+
+
+def stop_key_in_copies(key, status, piped):
+    """key, typed while a diskette's copies go on, ends the run within
+    100 ms with status, whether the prompt's key came from the terminal or
+    from a pipe; every file in D:\\FILES is whole and nothing else is
+    there."""
+    def case(quildo, probe):
+        pane, drive_b, files = many_files_pane()
+        command = drive_b + quildo + " B: D:\\\\FILES"
+        stty, before = run_quildo(pane, "yes '' | " + command if piped
+                                  else command)
+        pid = pane.child_pid("quildo")
+        if not piped:
+            pane.wait_text("Insert MANY")
+            pane.keys("Enter")
+        restored = os.path.join(pane.root, "FILES")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while len(os.listdir(restored)) < 10:
+            if time.monotonic() > deadline:
+                raise Failure("the copies never started")
+            time.sleep(0.01)
+        took, most = seconds_to_end(pid, lambda: pane.keys(key))
+        lines = pane.wait_done(before)
+        got = pane.status()
+        print("exit status %d %.1f ms after %s (%.1f ms after send-keys "
+              "started)" % (got, took * 1000, key, most * 1000))
+        if got != status or took > 0.1:
+            raise Failure("exit status %d %d ms after %s; want %d within "
+                          "100 ms" % (got, took * 1000, key, status))
+        # The shell may end a pipeline that SIGINT ended with a blank line.
+        expect([l for l in lines if l][-1], "quildo: interrupted",
+               "the line on stderr")
+        names = set(os.listdir(restored)) - {".keep"}
+        if not names < set(files):
+            raise Failure("D:\\FILES holds %s: no file of the diskette, or all"
+                          % sorted(names - set(files))[:5])
+        for name in names:
+            got = read_bytes(os.path.join(restored, name))
+            if got != files[name]:
+                raise Failure("D:\\FILES\\%s holds %d bytes that are not "
+                              "its source's %d" % (name, len(got),
+                                                   len(files[name])))
+        check_given_back(pane, stty)
+        return pane
+    return case
+
 
 def case_images_run(quildo, probe):
     """The sample set from two diskette images that QUILDO_DISKS_B lists
@@ -661,6 +793,10 @@ CASES = {
     "plain_lines_under_dumb": plain_lines_under("dumb"),
     "plain_lines_under_unknown": plain_lines_under("no-such-terminal"),
     "ctrl_c": case_ctrl_c,
+    "live_screen": case_live_screen,
+    "ctrl_c_in_copies": stop_key_in_copies("C-c", 130, False),
+    "ctrl_c_in_copies_keys_from_a_pipe": stop_key_in_copies("C-c", 130, True),
+    "ctrl_backslash_in_copies": stop_key_in_copies("C-\\", 131, False),
     "usage_text": case_usage_text,
     "console_as_a_disk_list": case_console_as_a_disk_list,
     "sample_run": case_sample_run,
