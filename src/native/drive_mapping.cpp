@@ -1,6 +1,7 @@
 #include "native/drive_mapping.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "platform/sim/rules/code_page.h"
@@ -57,6 +58,12 @@ void start_c_in_cwd(DriveMapping &map, const fs::path &cwd) {
     dos += (dos.empty() ? "" : "\\") + name;
   }
   map.c_directory = dos;
+}
+
+std::string lower(std::string s) {
+  for (char &c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 std::string variable_of(char drive) {
@@ -116,6 +123,24 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
   return map;
 }
 
+bool looks_like_an_image(const fs::path &p) {
+  static const char *const extensions[] = {".img", ".ima", ".dsk", ".vfd",
+                                           ".flp", ".bin"};
+  std::string ext = lower(p.extension().string());
+  return std::any_of(std::begin(extensions), std::end(extensions),
+                     [&ext](const char *e) { return ext == e; });
+}
+
+std::string nothing_at(const fs::path &p) {
+  std::error_code ec;
+  fs::path parent = fs::absolute(p, ec).parent_path();
+  if (!fs::is_directory(parent, ec))
+    return "there is no folder " + parent.string();
+  if (fs::exists(p, ec))
+    return "it is no folder, image file or diskette drive";
+  return looks_like_an_image(p) ? "no such image file" : "no such folder";
+}
+
 std::vector<char> diskette_drives(const std::string &tail) {
   std::vector<char> drives = {'A', 'B'};
   if (char source = drive_of_word(tail, 0); source > 'B')
@@ -155,7 +180,7 @@ std::string drive_problem(const std::string &tail, const DriveMapping &map) {
   // C: holds QUILDO.CFG, whatever the command line names.
   if (map.unusable.count('C'))
     return "drive C: cannot be used: " + variable_of('C') + "=" +
-           map.unusable.at('C') + " names no folder";
+           map.unusable.at('C') + ": " + nothing_at(map.unusable.at('C'));
   std::size_t at = 0;
   for (int word = 0; word < 2; ++word) {
     at = tail.find_first_not_of(" \t", at);
@@ -168,7 +193,7 @@ std::string drive_problem(const std::string &tail, const DriveMapping &map) {
     if (named && bad != map.unusable.end())
       return "drive " + std::string(1, drive) +
              ": cannot be used: " + variable_of(drive) + "=" + bad->second +
-             " names no folder";
+             ": " + nothing_at(bad->second);
     if (named && !map.drives.count(drive) && !map.images.count(drive))
       return "drive " + std::string(1, drive) + ": is not mapped: set " +
              variable_of(drive) + " to the folder it stands for";

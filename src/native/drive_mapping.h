@@ -35,6 +35,12 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
 // both can.
 std::string drive_problem(const std::string &tail, const DriveMapping &map);
 
+// What is wrong with a path that names no folder, image file or device:
+// "no such image file" for a name an image has, "no such folder" for
+// another, "there is no folder /x" when the folder it would be in is
+// missing.
+std::string nothing_at(const std::filesystem::path &p);
+
 // The drives QUILDO never writes: a PC's diskette drives A: and B:, and the
 // drive the command line names as the source. Drives that hold a diskette
 // image or device cannot be written anyway.

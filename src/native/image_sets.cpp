@@ -54,7 +54,9 @@ std::string files_in_list(const std::string &list, std::vector<fs::path> *out) {
     if (name.empty())
       return "\"" + list + "\": an empty file name in the list";
     if (!fs::is_regular_file(name, ec) && !fs::is_block_file(name, ec))
-      return name + ": no such image file";
+      return name + ": " +
+             (list.find(':') == std::string::npos ? nothing_at(name)
+                                                  : "no such image file");
     out->push_back(fs::absolute(name));
   }
   return "";

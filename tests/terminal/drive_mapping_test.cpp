@@ -116,5 +116,5 @@ TEST(DriveMapping, CommandLinesWhoseDrivesCannotBeUsed) {
       native::map_drives({f.var('C', "missing"), f.var('B', "b")}, "/");
   EXPECT_EQ(native::drive_problem(" B: B:\\X", no_c),
             "drive C: cannot be used: QUILDO_DRIVE_C=" +
-                (f.root / "missing").string() + " names no folder");
+                (f.root / "missing").string() + ": no such folder");
 }

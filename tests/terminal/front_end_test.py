@@ -114,8 +114,16 @@ ROWS = {
                 "folder it stands for"], stdout=b""),
     "mapping_names_no_folder": row(
         ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_D": "{root}/gone"},
-        stderr=["quildo: drive D: cannot be used: QUILDO_DRIVE_D={root}/gone "
-                "names no folder"], stdout=b""),
+        stderr=["quildo: drive D: cannot be used: QUILDO_DRIVE_D={root}/gone: "
+                "no such folder"], stdout=b""),
+    "mapping_names_no_image": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DRIVE_B": "{root}/disk1.img"},
+        stderr=["quildo: drive B: cannot be used: QUILDO_DRIVE_B="
+                "{root}/disk1.img: no such image file"], stdout=b""),
+    "set_folder_missing": row(
+        ["B:", "D:\\FILES"], 1, env={"QUILDO_DISKS_B": "{root}/images"},
+        stderr=["quildo: QUILDO_DISKS_B: {root}/images: no such folder"],
+        stdout=b""),
     # With QUILDO_DRIVE_C set, C: starts in the shell's folder below it:
     # the program finds QUILDO.CFG there.
     "c_starts_in_subfolder": row(
