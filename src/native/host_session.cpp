@@ -205,6 +205,7 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   bool walked = m.exit_code == 0 || m.exit_code == 2 || m.exit_code == 3;
   report_replacements(m, stderr);
   report_not_restored(m, stderr, quiet || !walked);
+  report_wrong_diskettes(m, stderr);
   if (!quiet && walked)
     std::fprintf(stderr, "quildo: %s\n",
                  run_summary(m, std::chrono::duration<double>(

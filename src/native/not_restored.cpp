@@ -96,6 +96,30 @@ void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                  counted(count, "entry", "entries").c_str());
 }
 
+void report_wrong_diskettes(const sim::RunRecord &m, std::FILE *to) {
+  for (std::size_t i = 0; i < m.diskettes.size(); ++i) {
+    const sim::RunRecord::Diskette &d = m.diskettes[i];
+    bool last = i + 1 == m.diskettes.size();
+    std::size_t end =
+        last ? m.not_restored.size() : m.diskettes[i + 1].first_not_restored;
+    std::uint64_t files =
+        (last ? m.files_restored : m.diskettes[i + 1].files_before) -
+        d.files_before;
+    bool all_missing = end > d.first_not_restored && files == 0 && d.drive;
+    // Entries in UTF-8 are missing whatever the diskette: their hint says
+    // why.
+    for (std::size_t n = d.first_not_restored; all_missing && n < end; ++n)
+      all_missing = m.not_restored[n].why == Shortfall::missing_on_source &&
+                    !sim::utf8_with_high_bytes(m.not_restored[n].entry);
+    if (all_missing && !d.held.empty())
+      std::fprintf(to,
+                   "quildo: no entry of %s was on %c:, which held %s: was "
+                   "%s in the drive?\n",
+                   sim::readable_dos_text(d.label).c_str(), d.drive,
+                   d.held.c_str(), sim::readable_dos_text(d.label).c_str());
+  }
+}
+
 void report_replacements(const sim::RunRecord &m, std::FILE *to) {
   for (const sim::RunRecord::Replacement &r : m.replacements)
     std::fprintf(to, "quildo: %s replaced %s, restored from %s line %u\n",

@@ -13,6 +13,11 @@ namespace native {
 void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                          bool with_count);
 
+// One line per diskette of which every entry was missing on the source and
+// nothing was restored: what its drive held, so that a diskette left in
+// the drive, or the wrong image, shows.
+void report_wrong_diskettes(const sim::RunRecord &m, std::FILE *to);
+
 // One line per restored file that a later copy of the run replaced:
 // "B:DOCS\README.TXT replaced README.TXT, restored from DISK1 line 2".
 void report_replacements(const sim::RunRecord &m, std::FILE *to);

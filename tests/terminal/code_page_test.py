@@ -89,7 +89,9 @@ ROWS["437_folder_unseen_name"] = row(
     stderr=["quildo: {root}/b/жук.txt cannot be named in code page 437, so "
             "DOS does not see it",
             "quildo: not restored: B:GONE.TXT: missing on the source",
-            "quildo: 1 entry not restored"])
+            "quildo: 1 entry not restored",
+            "quildo: no entry of DISK1 was on B:, which held the folder "
+            "{root}/b: was DISK1 in the drive?"])
 
 
 def make_image(path, r, source):

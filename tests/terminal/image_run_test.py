@@ -75,7 +75,9 @@ ROWS = {
         {"first.img": image(DISK1)}, {"QUILDO_DISKS_B": "{img}/first.img"},
         restored=DISK1, status=3,
         stderr=["quildo: not restored: B:BUDGET.CSV: missing on the source",
-                "quildo: 1 entry not restored"]),
+                "quildo: 1 entry not restored",
+                "quildo: no entry of DISK2 was on B:, which held the image "
+                "{img}/first.img: was DISK2 in the drive?"]),
     # A damaged file's copy fails, the others are restored.
     "damaged_file": row(
         {"disk1.img": image(DISK1, damaged="LETTER.TXT"),
@@ -94,6 +96,15 @@ ROWS = {
     "drive_a": row(
         {"disk2.img": image(DISK2), "disk1.img": image(DISK1)},
         {"QUILDO_DISKS_a": "{img}/disk2.img:{img}/disk1.img"}, source="a:"),
+    # DISK1's image left in for DISK2: nothing of DISK2 is there, and a
+    # line says what the drive held.
+    "first_diskette_left_in": row(
+        {"disk1.img": image(DISK1, label="BACKUP 1")},
+        {"QUILDO_DRIVE_B": "{img}/disk1.img"}, restored=DISK1, status=3,
+        stderr=["quildo: not restored: B:BUDGET.CSV: missing on the source",
+                "quildo: 1 entry not restored",
+                "quildo: no entry of DISK2 was on B:, which held the image "
+                "{img}/disk1.img (volume BACKUP 1): was DISK2 in the drive?"]),
     # One image for the whole set in QUILDO_DRIVE_B.
     "one_image_drive": row(
         {"all.img": image(EVERYTHING)}, {"QUILDO_DRIVE_B": "{img}/all.img"}),

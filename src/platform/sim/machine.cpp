@@ -138,6 +138,7 @@ void run(Machine &m, Program program) {
   m.disk_label.clear();
   m.restored.clear();
   m.replacements.clear();
+  m.diskettes.clear();
   m.run_failure.reset();
   m.unseen_host_names.clear();
   running = true;

@@ -223,6 +223,18 @@ struct RunRecord {
     Restored earlier;
   };
   std::vector<Replacement> replacements;
+
+  // Each diskette a prompt asked for: its label and drive, where its
+  // entries begin in not_restored and the files restored before it, and
+  // what its drive held when an entry of it was missing on the source.
+  struct Diskette {
+    std::string label;
+    char drive = 0;
+    std::size_t first_not_restored = 0;
+    std::uint64_t files_before = 0;
+    std::string held;
+  };
+  std::vector<Diskette> diskettes;
   // Uses of the machine that no real PC would survive (a write outside
   // display memory, an unknown handle...). A test fails when any is here.
   std::vector<std::string> misuse;

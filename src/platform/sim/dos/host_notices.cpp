@@ -48,6 +48,14 @@ void note_not_restored(const u8 *entry, u16 length, const char *file,
   m.not_restored.push_back(
       {std::string(reinterpret_cast<const char *>(entry), length), file,
        m.run_at.file, why, error, take_drive_faults(m)});
+  // What the diskette's drive holds is worth telling when the entries are
+  // not on it: the diskette may not be the one asked for.
+  if (why == Shortfall::missing_on_source && !m.diskettes.empty() &&
+      m.diskettes.back().held.empty()) {
+    auto drive = m.drives.find(m.diskettes.back().drive);
+    if (drive != m.drives.end() && drive->second.files)
+      m.diskettes.back().held = drive->second.files->holds();
+  }
 }
 
 void note_line(u16 handle, u16 number, const u8 *text, u16 length) {
@@ -107,6 +115,8 @@ void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
   Machine &m = machine();
   ++m.disk_prompts;
   m.disk_label.assign(reinterpret_cast<const char *>(label), length);
+  m.diskettes.push_back({m.disk_label, upper(static_cast<char>(drive)),
+                         m.not_restored.size(), m.files_restored, ""});
   char letter = upper(static_cast<char>(drive));
   m.disk_wanted = Machine::DiskWanted{
       std::string(reinterpret_cast<const char *>(label), length), letter};

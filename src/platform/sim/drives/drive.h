@@ -109,6 +109,10 @@ public:
   virtual std::filesystem::path host_folder() const { return {}; }
   // False for a kind whose every write answers 19.
   virtual bool writable() const { return false; }
+  // What the drive holds now, in words for its user: "the folder /x", "the
+  // image /x/disk1.img (volume BACKUP 1)"; empty when there is nothing to
+  // say.
+  virtual std::string holds() const { return {}; }
 
   // The user may have put another diskette in: what the drive knows of its
   // medium is read afresh before its next use.

@@ -41,6 +41,7 @@ public:
   bool host_file(const DosNames &file, std::filesystem::path *path) override;
   std::filesystem::path host_folder() const override { return root_; }
   bool writable() const override { return true; }
+  std::string holds() const override { return "the folder " + root_.string(); }
   // A folder can stand for a diskette drive (a FAT mount point, whose root
   // keeps no time of its own to show a change): after a change its index
   // is read again.

@@ -172,4 +172,13 @@ u16 ImageDrive::read_block(const DosNames &file, const std::vector<u32> &chain,
   return error;
 }
 
+std::string ImageDrive::holds() const {
+  std::string volume =
+      loaded_ && !image_.label.empty() ? " (volume " + image_.label + ")" : "";
+  if (!medium_)
+    return loaded_ ? "a diskette" + volume : "";
+  return (medium_->is_device() ? "the diskette in " : "the image ") +
+         medium_->path().string() + volume;
+}
+
 } // namespace sim

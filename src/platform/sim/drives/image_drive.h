@@ -33,6 +33,7 @@ public:
                   std::unique_ptr<FileReader> *reader) override;
   void diskette_changed() override { read_afresh_ = medium_ != nullptr; }
   void take_faults(std::vector<DriveFault> *faults) override;
+  std::string holds() const override;
 
   // The medium of a drive made from a path.
   Medium &medium() { return *medium_; }
