@@ -13,8 +13,8 @@ import subprocess
 import sys
 import tempfile
 
-SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
-            "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"]
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "DISK LISTS", "OPTIONS",
+            "ENVIRONMENT", "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"]
 
 
 def main():
