@@ -11,6 +11,8 @@ namespace native {
 
 namespace {
 
+// Every line of --help fits in 80 columns, the narrowest terminal it is
+// read in; an exit status too long for one goes on under its meaning.
 constexpr char usage[] =
     "Usage: quildo SOURCE: DRIVE:\\DESTINATION\n"
     "       quildo [-q] [--codepage N] SOURCE: DRIVE:\\DESTINATION\n"
@@ -20,9 +22,11 @@ constexpr char usage[] =
     "QUILDO.CFG in the current directory and its disk lists direct, on a\n"
     "simulated PC drawn in this terminal. ESC at a disk prompt quits.\n"
     "\n"
-    "Drives: each DOS drive is a host folder or a diskette image.\n"
+    "Drives: a DOS drive is a host folder, a diskette image or a diskette "
+    "drive.\n"
     "  QUILDO_DRIVE_C  drive C: (default: the current directory)\n"
-    "  QUILDO_DRIVE_X  drive X: for any other letter X\n"
+    "  QUILDO_DRIVE_X  drive X: for any other letter X; a diskette drive by\n"
+    "                  its block device, such as /dev/fd0 or /dev/sdb\n"
     "  QUILDO_DISKS_X  the images X: holds in turn, one per disk prompt:\n"
     "                  a folder of images or image files separated by ':'\n"
     "\n"
@@ -51,11 +55,11 @@ struct ExitStatus {
 };
 constexpr ExitStatus exit_statuses[] = {
     {0, "every entry of the catalogue restored"},
-    {1, "failed: the usage text (standard error says why), a drive not "
-        "mapped, an image not valid, a terminal too small"},
+    {1, "failed: the usage text (standard error says why), a drive not\n"
+        "       mapped, an image not valid, a terminal too small"},
     {2, "quit at a disk prompt (ESC, or standard input ran out)"},
-    {3, "the catalogue walked, some entries not restored (standard error "
-        "lists them)"},
+    {3, "the catalogue walked, some entries not restored (standard error\n"
+        "       lists them)"},
     {129, "ended by SIGHUP"},
     {130, "ended by SIGINT (Ctrl-C)"},
     {131, "ended by SIGQUIT (Ctrl-\\)"},

@@ -32,18 +32,20 @@ SAMPLE_DRIVES = {"QUILDO_DRIVE_B": "{root}/b", "QUILDO_DRIVE_D": "{root}"}
 
 def row(args, status, stderr=(), stdout=None, env=None, cwd="c",
         drives=SAMPLE_DRIVES, folders=(), files=None, stdin=b"",
-        most_writes=None):
+        most_writes=None, most_columns=None):
     """stderr: the exact lines; stdout: a regular expression (. matching
     line ends too) the whole of standard output must match; folders: made
     below {root} before the run; files: written there (None deletes);
     stdin: the bytes of standard input, each answering a prompt;
     most_writes: the most write calls to standard output, counted by
-    strace."""
+    strace; most_columns: the most characters of any line of standard
+    output."""
     environment = dict(drives)
     environment.update(env or {})
     return dict(args=args, status=status, stderr=list(stderr),
                 stdout=stdout, env=environment, cwd=cwd, folders=folders,
-                files=files or {}, stdin=stdin, most_writes=most_writes)
+                files=files or {}, stdin=stdin, most_writes=most_writes,
+                most_columns=most_columns)
 
 
 CODE_PAGES = ("437, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, "
@@ -65,14 +67,19 @@ UNIX_TEXT = ("its lines end in LF alone, but QUILDO reads DOS text files, "
              "'s/$/\\r/'")
 
 ROWS = {
-    # The front end's own options never reach the program.
+    # The front end's own options never reach the program; --help names
+    # the drives a variable may map, a diskette drive's device too, in
+    # lines that an 80-column terminal shows whole.
     "help": row(["--help"], 0,
                 stdout=rb"(?!.*Syntax)Usage: quildo SOURCE: "
                        rb"DRIVE:\\DESTINATION\n.*QUILDO_DRIVE_C.*"
-                       rb"QUILDO_DISKS_X.*"),
+                       rb"QUILDO_DRIVE_X .*/dev/fd0 or /dev/sdb\n.*"
+                       rb"QUILDO_DISKS_X.*",
+                most_columns=80),
     "help_short": row(["-h"], 0,
                       stdout=rb"Usage: quildo .*\nExit status:\n  0 .*"
-                             rb"  3 .*  131 .*See quildo\(1\)\.\n"),
+                             rb"  3 .*  131 .*See quildo\(1\)\.\n",
+                      most_columns=80),
     "version": row(["--version"], 0, stdout=rb"quildo \d+\.\d+\.\d+\n"),
     # Whatever follows them; after the command line they are the program's.
     "help_with_more": row(["--help", "B:"], 0,
@@ -403,6 +410,12 @@ def run_row(quildo, r):
                 not re.fullmatch(r["stdout"], done.stdout, re.DOTALL):
             faults.append("stdout %r does not match %r" % (done.stdout,
                                                            r["stdout"]))
+        if r["most_columns"] is not None:
+            for line in done.stdout.decode(errors="replace").splitlines():
+                if len(line) > r["most_columns"]:
+                    faults.append("a line of %d columns, want at most %d: "
+                                  "%r" % (len(line), r["most_columns"],
+                                          line))
         if r["most_writes"] is not None:
             with open(trace) as f:
                 writes = len(re.findall(r"^write\(1,", f.read(), re.MULTILINE))

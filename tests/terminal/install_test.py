@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """cmake --install of the build into an empty prefix: the program in bin/,
-its manual page, with the sections a user looks for, in share/man/man1/.
+its manual page, gzipped, with the sections a user looks for, in
+share/man/man1/.
 
     install_test.py CMAKE BUILD-DIR
 """
+import gzip
 import os
 import re
 import shutil
@@ -11,8 +13,8 @@ import subprocess
 import sys
 import tempfile
 
-SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT",
-            "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"]
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "DISK LISTS", "OPTIONS",
+            "ENVIRONMENT", "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"]
 
 
 def main():
@@ -24,9 +26,9 @@ def main():
         program = os.path.join(prefix, "bin", "quildo")
         if not os.access(program, os.X_OK):
             faults.append("no program at bin/quildo")
-        page = os.path.join(prefix, "share", "man", "man1", "quildo.1")
+        page = os.path.join(prefix, "share", "man", "man1", "quildo.1.gz")
         try:
-            with open(page) as f:
+            with gzip.open(page, "rt") as f:
                 text = f.read()
             found = re.findall(r"^\.SH (.*)$", text, re.MULTILINE)
             missing = [s for s in SECTIONS if s not in found]
@@ -40,12 +42,12 @@ def main():
                 faults.append("groff is not installed (tools/setup)")
             else:
                 warnings = subprocess.run(
-                    ["groff", "-man", "-ww", "-z", page], capture_output=True,
-                    text=True).stderr
+                    ["groff", "-man", "-ww", "-z"], input=text,
+                    capture_output=True, text=True).stderr
                 if warnings:
                     faults.append("groff warns: " + warnings.strip())
         except FileNotFoundError:
-            faults.append("no manual page at share/man/man1/quildo.1")
+            faults.append("no manual page at share/man/man1/quildo.1.gz")
     for f in faults:
         print("FAIL install: " + f)
     return 1 if faults else 0
