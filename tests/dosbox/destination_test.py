@@ -24,6 +24,12 @@ import tempfile
 import time
 from pathlib import Path
 
+# The row tables' command line, shared with the terminal's tables.
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "terminal"))
+import row_main  # noqa: E402
+
 HERE = Path(__file__).resolve().parent
 SOURCE_TIME = 770365330  # 1994-05-31 06:22:10 UTC
 OLD_TIME = 946684800     # 2000-01-01
@@ -195,6 +201,7 @@ def faults_of(root, output, r):
 
 
 def run_row(programs, output, r):
+    output = Path(output)
     root = Path(tempfile.mkdtemp(prefix="quildo-dosbox-dest-"))
     try:
         command = [sys.executable, str(HERE / "run-scenario"),
@@ -211,18 +218,5 @@ def run_row(programs, output, r):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(ROWS))
-        return 0
-    name, programs, output = sys.argv[1:4]
-    faults = run_row(Path(programs), Path(output), ROWS[name])
-    for fault in faults:
-        print("FAIL %s: %s" % (name, fault))
-    if not faults:
-        print("ok %s" % name)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(row_main.main(ROWS, run_row))

@@ -18,6 +18,12 @@ import subprocess
 import sys
 import tempfile
 
+# The row tables' command line, shared with the terminal's tables.
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "terminal"))
+import row_main  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 SCENARIOS = os.path.join(REPO, "tests", "scenarios")
@@ -116,18 +122,5 @@ def run_row(programs, boot, r):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(ROWS))
-        return 0
-    name, programs, boot = sys.argv[1:4]
-    faults = run_row(programs, boot, ROWS[name])
-    for fault in faults:
-        print("FAIL %s: %s" % (name, fault))
-    if not faults:
-        print("ok %s" % name)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(row_main.main(ROWS, run_row))

@@ -19,6 +19,12 @@ import subprocess
 import sys
 import tempfile
 
+# The row tables' command line, shared with the terminal's tables.
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "terminal"))
+import row_main  # noqa: E402
+
 SOURCE = {"A.TXT": (b"the first file\r\n", 770365330),   # 1994-05-31
           "B.TXT": (b"the second one\r\n", 978350402)}   # 2001-01-01
 OLD_TIME = 946684800  # 2000-01-01
@@ -181,18 +187,5 @@ def run_row(com, boot, r):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(ROWS))
-        return 0
-    name, com, boot = sys.argv[1:4]
-    faults = run_row(com, boot, ROWS[name])
-    for fault in faults:
-        print("FAIL %s: %s" % (name, fault))
-    if not faults:
-        print("ok %s" % name)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(row_main.main(ROWS, run_row))

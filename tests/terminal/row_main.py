@@ -1,6 +1,7 @@
 """The command line of a table of shell-level test rows: "--list" prints
 the row names (ctest makes one test of each), "ROW QUILDO" runs one row
-with the quildo program given and says ok or each fault."""
+with the quildo program given (or "ROW ARG..." with what a table's rows
+take) and says ok or each fault."""
 import os
 import sys
 
@@ -9,8 +10,8 @@ def main(rows, run_row):
     if sys.argv[1:] == ["--list"]:
         print("\n".join(rows))
         return 0
-    name, quildo = sys.argv[1:3]
-    faults = run_row(quildo, rows[name])
+    name, *args = sys.argv[1:]
+    faults = run_row(*args, rows[name])
     for f in faults:
         print("FAIL %s: %s" % (name, f))
     if not faults:
