@@ -120,9 +120,11 @@ bool file_restored(const FoundFile &source, u16 n, Text into, u32 started,
          : *error == 0       ? Shortfall::size_differs
          : not_found(*error) ? Shortfall::missing_at_destination
                              : Shortfall::search_refused;
+  if (!same_size)
+    return false;
   u32 stamp = stamp_of(target);
-  if (!same_size || stamp == stamp_of(source))
-    return same_size;
+  if (stamp == stamp_of(source))
+    return true;
   if (n >= before.count)
     return stamp >= started;
   return before.stamps[n] != stamp;
