@@ -3,6 +3,7 @@
 #include "catalogue/line_input.h"
 
 #include "catalogue/file_name.h"
+#include "platform/host_notices.h"
 #include "trap/failure_trap.h"
 
 namespace {

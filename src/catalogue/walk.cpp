@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "copy/copy_check.h"
 #include "copy/copy_step.h"
+#include "platform/host_notices.h"
 #include "prompt/disk_prompt.h"
 #include "trap/failure_trap.h"
 

@@ -4,6 +4,7 @@
 #include "copy/command_run.h"
 
 #include "console/console.h"
+#include "platform/host_notices.h"
 #include "trap/failure_trap.h"
 
 namespace {

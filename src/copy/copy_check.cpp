@@ -3,6 +3,7 @@
 // source search must go on while the destination is looked up.
 #include "copy/copy_check.h"
 
+#include "platform/host_notices.h"
 #include "trap/failure_trap.h"
 
 namespace {

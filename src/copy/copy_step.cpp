@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "copy/command_run.h"
 #include "copy/copy_check.h"
+#include "platform/host_notices.h"
 #include "trap/failure_trap.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The copy step: a progress line and a COPY command for each entry.
 #pragma once
 
+#include "platform/host_notices.h"
 #include "text/text.h"
 
 // The progress line, the copy, then the check of what it left, where a

@@ -4,6 +4,7 @@
 
 #include "native/drive_mapping.h"
 #include "native/failure_cause.h"
+#include "platform/host_notices.h"
 
 namespace native {
 

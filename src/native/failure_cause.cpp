@@ -4,6 +4,7 @@
 
 #include "catalogue/line_input.h"
 #include "native/grouped_number.h"
+#include "platform/host_notices.h"
 #include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_errors.h"
 

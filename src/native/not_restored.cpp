@@ -6,6 +6,7 @@
 
 #include "native/failure_cause.h"
 #include "native/grouped_number.h"
+#include "platform/host_notices.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/rules/code_page.h"
 

@@ -1,6 +1,7 @@
 #include "prompt/disk_prompt.h"
 
 #include "console/console.h"
+#include "platform/host_notices.h"
 #include "prompt/key_read.h"
 
 bool prompt_for_disk(Text disk_label, Text source_prefix) {

@@ -1,6 +1,7 @@
 #include "prompt/key_read.h"
 
 #include "console/console.h"
+#include "platform/host_notices.h"
 #include "trap/failure_trap.h"
 
 namespace {

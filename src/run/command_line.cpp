@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include "platform/host_notices.h"
 #include "trap/failure_trap.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "catalogue/walk.h"
 #include "console/console.h"
 #include "copy/copy_check.h"
+#include "platform/host_notices.h"
 #include "prompt/key_read.h"
 #include "run/command_line.h"
 #include "run/ending.h"

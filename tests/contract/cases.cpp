@@ -1,4 +1,5 @@
-// The cases of the platform contract. The machine they expect is the one
+// The cases of the platform contract for pc.h; those of host_notices.h are
+// in notice_cases.cpp. The machine they expect is the one
 // tests/contract/machine describes: started from C:\ with the command tail
 // " C:\PROBE.TXT", C:\IN.TXT holding "ABC", C:\SUB\X.TXT holding "xy", a
 // drive A:, standard input and output on the console, COMSPEC the
@@ -9,6 +10,10 @@
 namespace {
 
 constexpr char digits[] = "0123456789ABCDEF";
+
+template <std::size_t N> constexpr u16 count_of(const ContractCase (&)[N]) {
+  return N;
+}
 
 void put(Answer &a, char c) {
   if (a.length < sizeof a.text - 1)
@@ -539,17 +544,6 @@ void answer_search(Answer &a, const char *pattern, u8 attributes) {
   answer_hex(a, error);
 }
 
-// Whether a note to the host leaves the cursor and the screen's first cell
-// as they were.
-void answer_no_mark(Answer &a, void (*note)()) {
-  CursorState before = bios_cursor(0);
-  u16 cell = probe_display_word(0xB800, 0);
-  note();
-  CursorState after = bios_cursor(0);
-  answer_flag(a, before.row == after.row && before.column == after.column &&
-                     cell == probe_display_word(0xB800, 0));
-}
-
 const ContractCase search_cases[] = {
     {"find_files", "[X.TXT] 2 20 12",
      [](Answer &a) { answer_search(a, "C:\\SUB\\*.*", 0); }},
@@ -567,43 +561,6 @@ const ContractCase search_cases[] = {
        dos_find_first(&found, "C:\\SUB\\X.TXT", 0);
        answer_hex(a, dos_find_next(&found));
        answer_hex(a, dos_find_next(&found));
-     }},
-    // DOS keeps no list of what was not restored, and hears of a changed
-    // diskette from the drive: the notes leave no mark.
-    {"note_not_restored", "1",
-     [](Answer &a) {
-       answer_no_mark(a, [] {
-         static const u8 entry[] = {'B', ':', 'X', '.', 'T', 'X', 'T'};
-         note_not_restored(entry, sizeof entry, "X.TXT",
-                           Shortfall::missing_on_source, 0);
-       });
-     }},
-    {"note_disk_wanted", "1",
-     [](Answer &a) {
-       answer_no_mark(a, [] {
-         static const u8 label[] = {'D', 'I', 'S', 'K', '1'};
-         note_disk_wanted(label, sizeof label, 'B');
-       });
-     }},
-    {"note_file_restored", "1",
-     [](Answer &a) {
-       answer_no_mark(a, [] {
-         static const u8 pattern[] = {'B', ':', '*', '.', '*'};
-         static const u8 into[] = {'C', ':', '\\'};
-         note_file_restored(pattern, sizeof pattern, into, sizeof into, "A.TXT",
-                            12);
-       });
-     }},
-    // Nor does it keep what the program was at when a run failed.
-    {"note_run_failed", "1",
-     [](Answer &a) {
-       answer_no_mark(a, [] {
-         static const u8 line[] = {'N', 'U', 'L'};
-         note_line(0, 1, line, sizeof line);
-         note_step(RunStep::list_device, nullptr, 0, 0);
-         note_path_step(RunStep::opening, "C:\\NUL", 0);
-         note_run_failed();
-       });
      }},
 };
 
@@ -805,11 +762,11 @@ const ContractCase bios_cases[] = {
      }},
 };
 
-template <std::size_t N>
-u16 run_cases(const ContractCase (&cases)[N],
+u16 run_cases(const ContractCase *cases, u16 count,
               void (*report)(const ContractCase &, const Answer &, bool)) {
   u16 failed = 0;
-  for (const ContractCase &c : cases) {
+  for (u16 n = 0; n < count; ++n) {
+    const ContractCase &c = cases[n];
     Answer a{};
     c.run(a);
     a.text[a.length] = 0;
@@ -850,7 +807,9 @@ void answer_text(Answer &a, const char *s, u16 n) {
 
 u16 run_contract(void (*report)(const ContractCase &c, const Answer &got,
                                 bool as_expected)) {
-  return static_cast<u16>(run_cases(dos_cases, report) +
-                          run_cases(search_cases, report) +
-                          run_cases(bios_cases, report));
+  return static_cast<u16>(
+      run_cases(dos_cases, count_of(dos_cases), report) +
+      run_cases(search_cases, count_of(search_cases), report) +
+      run_cases(bios_cases, count_of(bios_cases), report) +
+      run_cases(notice_cases, notice_case_count, report));
 }

@@ -1,5 +1,5 @@
 // What only a host can tell its user: DOS has no one to tell.
-#include "platform/pc.h"
+#include "platform/host_notices.h"
 
 // The line on the screen is all that DOS keeps of an entry not restored.
 void note_not_restored(const u8 *, u16, const char *, Shortfall, u16) {}

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/dos_records.h"
+#include "platform/host_notices.h"
 #include "platform/pc.h"
 #include "platform/sim/drives/drive.h"
 #include "platform/sim/rules/dos_rules.h"

@@ -1,5 +1,6 @@
 // What the program tells its host, and the change of diskette at the key
 // that answers a disk prompt.
+#include "platform/host_notices.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/rules/dos_rules.h"
 #include "platform/sim/state.h"
