@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "native/glyphs.h"
+#include "native/terminal/glyphs.h"
 #include "support/drive_tree.h"
 
 namespace scenario {

@@ -3,7 +3,7 @@
 // background has only 8.
 #include <gtest/gtest.h>
 
-#include "native/colours.h"
+#include "native/terminal/colours.h"
 
 TEST(Colours, AttributesOnEachKindOfTerminal) {
   struct Row {

@@ -3,7 +3,7 @@
 // the prompt; nothing on the screen is read for it.
 #include <gtest/gtest.h>
 
-#include "native/image_drives.h"
+#include "native/drives/image_drives.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"
 #include "support/temp_dir.h"

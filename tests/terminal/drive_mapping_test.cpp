@@ -3,7 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "native/drive_mapping.h"
+#include "native/drives/drive_mapping.h"
 
 namespace fs = std::filesystem;
 

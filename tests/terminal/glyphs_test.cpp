@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/glyphs.h"
+#include "native/terminal/glyphs.h"
 
 using native::glyph_of;
 

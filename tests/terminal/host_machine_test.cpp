@@ -2,7 +2,8 @@
 // environment block, the screen geometry.
 #include <gtest/gtest.h>
 
-#include "native/host_machine.h"
+#include "native/session/host_machine.h"
+#include "native/terminal/screen_geometry.h"
 
 TEST(HostMachine, CommandTailAsDosHandsItOver) {
   const char *none[] = {"quildo"};

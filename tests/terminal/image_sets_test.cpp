@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "native/image_drives.h"
+#include "native/drives/image_drives.h"
 #include "platform/sim/drives/fat_image.h"
 #include "support/disk_image.h"
 

@@ -2,10 +2,10 @@
 // terminal type a user is likely to have: one PC key each, or none.
 #include <gtest/gtest.h>
 
-#include "native/glyphs.h"
-#include "native/key_decoder.h"
-#include "native/key_sequences.h"
-#include "native/terminfo.h"
+#include "native/terminal/glyphs.h"
+#include "native/terminal/key_decoder.h"
+#include "native/terminal/key_sequences.h"
+#include "native/terminal/terminfo.h"
 
 namespace {
 

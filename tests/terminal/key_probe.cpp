@@ -6,7 +6,7 @@
 // rings the bell, "v" writes on the last row and moves the cursor there.
 #include <cstdio>
 
-#include "native/host_session.h"
+#include "native/session/host_session.h"
 #include "platform/pc.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
-#include "native/key_table.h"
+#include "native/terminal/key_table.h"
 
 using native::alt;
 using native::ctrl;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "native/not_restored.h"
+#include "native/reports/not_restored.h"
 #include "platform/sim/drives/image_drive.h"
 #include "platform/sim/shell/interpreter.h"
 #include "support/disk_image.h"

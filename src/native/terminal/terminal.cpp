@@ -2,7 +2,7 @@
 // restores the modes on the normal path; the emergency path has the saved
 // modes and the bytes that leave the screen mode ready beforehand, since a
 // signal handler may not call the library.
-#include "native/terminal.h"
+#include "native/terminal/terminal.h"
 
 #include <clocale>
 #include <cstdio>
@@ -12,12 +12,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "native/host_machine.h"
-#include "native/host_streams.h"
-#include "native/key_sequences.h"
-#include "native/signals.h"
-#include "native/terminal_state.h"
-#include "native/terminfo.h"
+#include "native/terminal/host_streams.h"
+#include "native/terminal/key_sequences.h"
+#include "native/terminal/screen_geometry.h"
+#include "native/terminal/signals.h"
+#include "native/terminal/terminal_state.h"
+#include "native/terminal/terminfo.h"
 
 namespace native {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "native/host_session.h"
+#include "native/session/host_session.h"
 
 namespace native {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "native/key_decoder.h"
+#include "native/terminal/key_decoder.h"
 
 namespace native {
 

@@ -1,7 +1,7 @@
 // The changer of diskette images: at the key that answers a disk prompt,
 // the machine tells it which diskette the prompt asked for, and it puts the
 // image for that diskette into the prompt's drive.
-#include "native/image_drives.h"
+#include "native/drives/image_drives.h"
 
 #include "platform/sim/dos/drive_files.h"
 #include "platform/sim/drives/image_drive.h"

@@ -1,4 +1,4 @@
-#include "native/key_decoder.h"
+#include "native/terminal/key_decoder.h"
 
 #include <curses.h>
 

@@ -1,4 +1,4 @@
-#include "native/key_table.h"
+#include "native/terminal/key_table.h"
 
 #include <curses.h>
 

@@ -1,4 +1,4 @@
-#include "native/glyphs.h"
+#include "native/terminal/glyphs.h"
 
 namespace native {
 

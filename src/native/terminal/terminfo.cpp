@@ -1,4 +1,4 @@
-#include "native/terminfo.h"
+#include "native/terminal/terminfo.h"
 
 #include <curses.h>
 #include <term.h>

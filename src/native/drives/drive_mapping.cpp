@@ -1,4 +1,4 @@
-#include "native/drive_mapping.h"
+#include "native/drives/drive_mapping.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
-#include "native/host_streams.h"
+#include "native/terminal/host_streams.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
-#include "native/signals.h"
+#include "native/terminal/signals.h"
 
 namespace native {
 

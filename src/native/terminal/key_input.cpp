@@ -7,10 +7,10 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "native/glyphs.h"
-#include "native/key_sequences.h"
-#include "native/signals.h"
-#include "native/terminal_state.h"
+#include "native/terminal/glyphs.h"
+#include "native/terminal/key_sequences.h"
+#include "native/terminal/signals.h"
+#include "native/terminal/terminal_state.h"
 
 namespace native {
 

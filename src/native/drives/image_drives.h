@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "native/drive_mapping.h"
+#include "native/drives/drive_mapping.h"
 #include "platform/sim/machine.h"
 
 namespace native {

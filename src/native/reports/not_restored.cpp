@@ -1,11 +1,11 @@
-#include "native/not_restored.h"
+#include "native/reports/not_restored.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "native/failure_cause.h"
-#include "native/grouped_number.h"
+#include "native/reports/failure_cause.h"
+#include "native/reports/grouped_number.h"
 #include "platform/host_notices.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/rules/code_page.h"

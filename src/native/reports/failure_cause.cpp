@@ -1,9 +1,9 @@
-#include "native/failure_cause.h"
+#include "native/reports/failure_cause.h"
 
 #include <cctype>
 
 #include "catalogue/line_input.h"
-#include "native/grouped_number.h"
+#include "native/reports/grouped_number.h"
 #include "platform/host_notices.h"
 #include "platform/sim/rules/code_page.h"
 #include "platform/sim/rules/dos_errors.h"

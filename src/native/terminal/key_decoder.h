@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "native/key_table.h"
+#include "native/terminal/key_table.h"
 
 namespace native {
 

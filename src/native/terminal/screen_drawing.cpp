@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "native/colours.h"
-#include "native/glyphs.h"
-#include "native/terminal_state.h"
-#include "native/terminfo.h"
+#include "native/terminal/colours.h"
+#include "native/terminal/glyphs.h"
+#include "native/terminal/terminal_state.h"
+#include "native/terminal/terminfo.h"
 
 namespace native {
 

@@ -1,4 +1,4 @@
-#include "native/colours.h"
+#include "native/terminal/colours.h"
 
 namespace native {
 

@@ -1,5 +1,5 @@
 // The images each drive holds, checked, and which one answers a prompt.
-#include "native/image_drives.h"
+#include "native/drives/image_drives.h"
 
 #include <algorithm>
 #include <cerrno>

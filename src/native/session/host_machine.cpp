@@ -1,4 +1,4 @@
-#include "native/host_machine.h"
+#include "native/session/host_machine.h"
 
 #include "platform/sim/rules/code_page.h"
 
@@ -25,15 +25,6 @@ program_environment(const std::vector<std::string> &environment) {
       return block;
   block.push_back("COMSPEC=Z:\\COMMAND.COM");
   return block;
-}
-
-Geometry geometry_for(int terminal_columns, int terminal_rows) {
-  Geometry g{0, 0};
-  if (terminal_columns < 40 || terminal_rows < 24)
-    return g;
-  g.columns = terminal_columns >= 80 ? 80 : 40;
-  g.rows = terminal_rows >= 50 ? 50 : terminal_rows >= 43 ? 43 : 25;
-  return g;
 }
 
 } // namespace native

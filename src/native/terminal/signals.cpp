@@ -1,4 +1,4 @@
-#include "native/signals.h"
+#include "native/terminal/signals.h"
 
 #include <csignal>
 #include <cstdio>

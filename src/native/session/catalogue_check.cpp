@@ -1,9 +1,9 @@
-#include "native/catalogue_check.h"
+#include "native/session/catalogue_check.h"
 
 #include <algorithm>
 
-#include "native/drive_mapping.h"
-#include "native/failure_cause.h"
+#include "native/drives/drive_mapping.h"
+#include "native/reports/failure_cause.h"
 #include "platform/host_notices.h"
 
 namespace native {

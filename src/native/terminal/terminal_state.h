@@ -9,7 +9,7 @@
 
 #include <curses.h>
 
-#include "native/key_decoder.h"
+#include "native/terminal/key_decoder.h"
 #include "platform/sim/machine.h"
 
 namespace native {

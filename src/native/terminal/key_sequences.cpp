@@ -1,8 +1,8 @@
-#include "native/key_sequences.h"
+#include "native/terminal/key_sequences.h"
 
 #include <curses.h>
 
-#include "native/terminfo.h"
+#include "native/terminal/terminfo.h"
 
 namespace native {
 

@@ -1,4 +1,4 @@
-#include "native/host_session.h"
+#include "native/session/host_session.h"
 #include <chrono>
 
 #include <clocale>
@@ -10,15 +10,15 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "native/catalogue_check.h"
-#include "native/drive_mapping.h"
-#include "native/failure_cause.h"
-#include "native/host_machine.h"
-#include "native/host_streams.h"
-#include "native/image_drives.h"
-#include "native/not_restored.h"
-#include "native/signals.h"
-#include "native/terminal.h"
+#include "native/drives/drive_mapping.h"
+#include "native/drives/image_drives.h"
+#include "native/reports/failure_cause.h"
+#include "native/reports/not_restored.h"
+#include "native/session/catalogue_check.h"
+#include "native/session/host_machine.h"
+#include "native/terminal/host_streams.h"
+#include "native/terminal/signals.h"
+#include "native/terminal/terminal.h"
 #include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/rules/code_page.h"
 

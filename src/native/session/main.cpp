@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "native/host_session.h"
-#include "native/own_options.h"
+#include "native/session/host_session.h"
+#include "native/session/own_options.h"
 #include "run/run.h"
 
 int main(int argc, char **argv) {

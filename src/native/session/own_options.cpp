@@ -1,4 +1,4 @@
-#include "native/own_options.h"
+#include "native/session/own_options.h"
 
 #include <cstdio>
 #include <cstring>
