@@ -34,6 +34,7 @@ std::vector<std::string> catalogue_problem(const sim::Machine &m,
   // The program reads the environment a byte a call before each COPY; the
   // stand-in needs none of it.
   walk.environment = {"COMSPEC=Z:\\COMMAND.COM"};
+  walk.call_log_limit = 0; // a record for tests, which no host reads
   walk.stdin_ = {};
   walk.stdout_ = {}; // the display's, unseen: cheaper than a byte a call
   walk.keys.clear();

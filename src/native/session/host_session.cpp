@@ -122,6 +122,9 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   static sim::Machine m; // the crash path and the hooks outlive no frame
   static std::vector<std::string> notes; // the changer's, for standard error
+  // The machine's log of service calls is a record for tests: no host
+  // reads it, and the first 20,000 calls of a run would fill it.
+  m.call_log_limit = 0;
   m.tail = command_tail_of(argc, argv);
   m.environment = program_environment(environment);
   DriveMapping map = map_drives(environment, cwd);

@@ -22,11 +22,18 @@ bool drive_present(const Machine &m, int drive) {
          drive_present(m, static_cast<char>('A' + drive));
 }
 
+// The drives that drive_present finds, from the few the machine has: the
+// file-name parser asks for them three times a COPY.
 u32 drive_bits(const Machine &m) {
   u32 bits = 0;
-  for (int d = 0; d < 26; ++d)
-    if (drive_present(m, d))
-      bits |= 1u << d;
+  auto take = [&bits](char letter) {
+    if (letter >= 'A' && letter <= 'Z')
+      bits |= 1u << (letter - 'A');
+  };
+  for (const auto &[letter, drive] : m.drives)
+    take(letter);
+  for (char letter : m.builtin_drives)
+    take(letter);
   return bits;
 }
 

@@ -127,25 +127,25 @@ u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
   // The source's entry, looked up once: its size where the room is
   // limited, and the date and time the copy keeps, as DOS's COPY does.
   DriveEntry source;
-  u16 error = look_up(m, from, &source);
+  std::filesystem::path host;
+  u16 error = kind_of(m, from.drive).look_up_host(from.names, &source, &host);
   std::uint64_t fits = std::min<std::uint64_t>(source.size, room);
   std::uint64_t n = limited ? fits : room;
-  std::filesystem::path host;
+  DosStamp stamp{source.date, source.time};
   // A source kept as a host file is copied on the host, its bytes never
   // read in; any other is read a block at a time, never held whole.
-  if (!error && kind_of(m, from.drive).host_file(from.names, &host)) {
-    error = kind_of(m, to.drive).write_from_host(to.names, host, n);
+  if (!error && !host.empty() && !source.directory()) {
+    error = kind_of(m, to.drive).write_from_host(to.names, host, n, stamp);
   } else if (!error) {
     std::unique_ptr<FileReader> reader;
     error = kind_of(m, from.drive).open_reader(from.names, &reader);
     n = fits;
     if (!error)
-      error = kind_of(m, to.drive).write_from_reader(to.names, *reader, n);
+      error =
+          kind_of(m, to.drive).write_from_reader(to.names, *reader, n, stamp);
   }
   if (!error && limited)
     take_room(m, to, room, n);
-  if (!error)
-    kind_of(m, to.drive).set_stamp(to.names, source.date, source.time);
   return error;
 }
 

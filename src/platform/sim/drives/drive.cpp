@@ -14,23 +14,21 @@ u16 DriveFiles::write(const DosNames &, std::span<const u8>, bool) {
 }
 
 u16 DriveFiles::write_from_host(const DosNames &, const std::filesystem::path &,
-                                std::uint64_t) {
+                                std::uint64_t, DosStamp) {
   return dos_error_write_protected;
 }
 
-u16 DriveFiles::write_from_reader(const DosNames &, FileReader &,
-                                  std::uint64_t) {
+u16 DriveFiles::write_from_reader(const DosNames &, FileReader &, std::uint64_t,
+                                  DosStamp) {
   return dos_error_write_protected;
 }
 
 u16 DriveFiles::remove(const DosNames &) { return dos_error_write_protected; }
 
-u16 DriveFiles::set_stamp(const DosNames &, u16, u16) {
-  return dos_error_write_protected;
-}
-
-bool DriveFiles::host_file(const DosNames &, std::filesystem::path *) {
-  return false;
+u16 DriveFiles::look_up_host(const DosNames &names, DriveEntry *entry,
+                             std::filesystem::path *path) {
+  path->clear();
+  return look_up(names, entry);
 }
 
 std::filesystem::path Drive::folder() const {

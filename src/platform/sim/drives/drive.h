@@ -25,6 +25,7 @@
 #include "platform/pc.h"
 #include "platform/sim/drives/medium.h"
 #include "platform/sim/rules/dos_errors.h"
+#include "platform/sim/rules/dos_time.h"
 
 namespace sim {
 
@@ -89,22 +90,23 @@ public:
                     bool append);
   // As write, with the first size bytes of the host file source; a kind
   // that keeps its files on the host copies them there without reading
-  // them in.
+  // them in. The copy is given the DOS date and time stamp, as COPY gives
+  // each copy its source's (a stamp that is no date is left out), before
+  // it takes its name.
   virtual u16 write_from_host(const DosNames &file,
                               const std::filesystem::path &source,
-                              std::uint64_t size);
-  // As write, with the first size bytes that reader gives; a kind that
-  // keeps its files on the host writes them a block at a time.
+                              std::uint64_t size, DosStamp stamp);
+  // As write_from_host, with the first size bytes that reader gives; a
+  // kind that keeps its files on the host writes them a block at a time.
   virtual u16 write_from_reader(const DosNames &file, FileReader &reader,
-                                std::uint64_t size);
+                                std::uint64_t size, DosStamp stamp);
   virtual u16 remove(const DosNames &file);
-  // Gives the file the DOS date and time of a directory entry, as COPY does
-  // to each copy: 0, or as write answers.
-  virtual u16 set_stamp(const DosNames &file, u16 date, u16 time);
 
-  // The host file that holds file, when the kind keeps its files as host
-  // files (the source of write_from_host); false otherwise.
-  virtual bool host_file(const DosNames &file, std::filesystem::path *path);
+  // As look_up, and *path the host file that holds names when the kind
+  // keeps its files as host files (the source of write_from_host), else
+  // empty.
+  virtual u16 look_up_host(const DosNames &names, DriveEntry *entry,
+                           std::filesystem::path *path);
   // The host folder of the root, for a folder drive; empty otherwise.
   virtual std::filesystem::path host_folder() const { return {}; }
   // False for a kind whose every write answers 19.

@@ -9,20 +9,16 @@ namespace sim {
 
 ShortNames aliases_in(const FolderNames &names) {
   ShortNames aliases;
-  for (const auto &[dos_name, same] : names)
-    for (const FolderEntry &e : same)
-      if (dos_name.find('~') != std::string::npos &&
-          dos_name_of_host(e.host_name) != dos_name)
-        aliases.emplace(e.host_name, dos_name);
+  for (const FolderEntry &e : names.all())
+    if (e.dos_name.find('~') != std::string::npos &&
+        dos_name_of_host(e.host_name) != e.dos_name)
+      aliases.emplace(e.host_name, e.dos_name);
   return aliases;
 }
 
 void give_aliases(std::vector<FolderEntry> wanted, const ShortNames &before,
                   FolderNames *names) {
-  auto taken = [names](const std::string &name) {
-    auto it = names->find(name);
-    return it != names->end() && !it->second.empty();
-  };
+  auto taken = [names](const std::string &name) { return names->taken(name); };
   std::sort(wanted.begin(), wanted.end(),
             [](const FolderEntry &a, const FolderEntry &b) {
               return a.host_name < b.host_name;
@@ -32,7 +28,7 @@ void give_aliases(std::vector<FolderEntry> wanted, const ShortNames &before,
     auto had = before.find(e.host_name);
     if (had != before.end() && !taken(had->second)) {
       e.dos_name = had->second;
-      (*names)[e.dos_name].push_back(std::move(e));
+      names->insert(e);
     } else {
       fresh.push_back(std::move(e));
     }
@@ -52,7 +48,7 @@ void give_aliases(std::vector<FolderEntry> wanted, const ShortNames &before,
     if (alias.empty())
       continue; // every tail of the basis is taken
     e.dos_name = alias;
-    (*names)[alias].push_back(std::move(e));
+    names->insert(e);
   }
 }
 

@@ -275,9 +275,23 @@ u16 refused(std::vector<DriveFault> *faults, const DosNames &names,
   return dos_error_access_denied;
 }
 
+// The DOS stamp given to a written file, by its descriptor (fd >= 0) or
+// its path; one that is no date is left out, as the host cannot keep it.
+void give_stamp(int fd, const fs::path &path, const DosStamp *stamp) {
+  std::time_t t = 0;
+  if (!stamp || !host_time_of(*stamp, &t))
+    return;
+  const timespec times[2] = {{t, 0}, {t, 0}};
+  if (fd >= 0)
+    (void)::futimens(fd, times);
+  else
+    (void)::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 template <class Fill>
 u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
-           Fill fill, const std::function<void()> &before_rename,
+           Fill fill, const DosStamp *stamp,
+           const std::function<void()> &before_rename,
            std::vector<DriveFault> *faults) {
   if (names.empty())
     return dos_error_access_denied;
@@ -314,6 +328,12 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
   int cause = ok ? 0 : errno;
   if (ok && !(ok = fill(t.fd, exists ? final_path : fs::path())))
     cause = errno;
+  // An unnamed file is the kernel's own and takes its stamp before its
+  // name; a file system without them (FAT through FUSE among them) may
+  // change the time when the file is closed, so it is given after.
+  bool unnamed = t.name.empty();
+  if (ok && unnamed)
+    give_stamp(t.fd, final_path, stamp);
   if (ok && before_rename)
     before_rename();
   if (ok && !(ok = put_in_place(&t, dir.path, final_path, exists)))
@@ -330,6 +350,8 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
                        ? MediumFault::Kind::no_room
                        : MediumFault::Kind::write_refused,
                    cause);
+  if (!unnamed)
+    give_stamp(-1, final_path, stamp);
   index.note_added(dir.path, {name, host_name, false});
   return 0;
 }
@@ -341,6 +363,17 @@ u16 FolderDrive::look_up(const DosNames &names, DriveEntry *entry) {
   if (f.error)
     return f.error;
   *entry = entry_of(names.empty() ? "" : names.back(), f.status);
+  return 0;
+}
+
+u16 FolderDrive::look_up_host(const DosNames &names, DriveEntry *entry,
+                              fs::path *path) {
+  path->clear();
+  Found f = find(index_, root_, names, true);
+  if (f.error)
+    return f.error;
+  *entry = entry_of(names.empty() ? "" : names.back(), f.status);
+  *path = f.path;
   return 0;
 }
 
@@ -423,22 +456,22 @@ u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
                 copy_host_file(old, fd, UINT64_MAX)) &&
                write_all(fd, bytes);
       },
-      before_rename, &faults_);
+      nullptr, before_rename, &faults_);
 }
 
 u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
-                                 std::uint64_t size) {
+                                 std::uint64_t size, DosStamp stamp) {
   return commit(
       index_, root_, file,
       [&](int fd, const fs::path &) {
         return copy_host_file(source, fd, size);
       },
-      before_rename, &faults_);
+      &stamp, before_rename, &faults_);
 }
 
 // A block at a time, so that a file of any size costs one block of memory.
 u16 FolderDrive::write_from_reader(const DosNames &file, FileReader &reader,
-                                   std::uint64_t size) {
+                                   std::uint64_t size, DosStamp stamp) {
   u16 read_error = 0;
   u16 error = commit(
       index_, root_, file,
@@ -460,7 +493,7 @@ u16 FolderDrive::write_from_reader(const DosNames &file, FileReader &reader,
         }
         return true;
       },
-      before_rename, &faults_);
+      &stamp, before_rename, &faults_);
   return read_error ? read_error : error;
 }
 
@@ -481,19 +514,6 @@ u16 FolderDrive::remove(const DosNames &file) {
     return dos_error_access_denied;
   index_.note_removed(f.path.parent_path(), file.back(),
                       f.path.filename().string());
-  return 0;
-}
-
-u16 FolderDrive::set_stamp(const DosNames &file, u16 date, u16 time) {
-  Found f = find(index_, root_, file);
-  std::time_t t = 0;
-  if (f.error)
-    return f.error;
-  if (f.status.directory || !host_time_of({date, time}, &t))
-    return dos_error_access_denied;
-  const timespec times[2] = {{t, 0}, {t, 0}};
-  if (::utimensat(AT_FDCWD, f.path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-    return dos_error_access_denied;
   return 0;
 }
 

@@ -33,12 +33,14 @@ public:
   u16 write(const DosNames &file, std::span<const u8> bytes,
             bool append) override;
   u16 write_from_host(const DosNames &file, const std::filesystem::path &source,
-                      std::uint64_t size) override;
+                      std::uint64_t size, DosStamp stamp) override;
   u16 write_from_reader(const DosNames &file, FileReader &reader,
-                        std::uint64_t size) override;
+                        std::uint64_t size, DosStamp stamp) override;
   u16 remove(const DosNames &file) override;
-  u16 set_stamp(const DosNames &file, u16 date, u16 time) override;
-  bool host_file(const DosNames &file, std::filesystem::path *path) override;
+  u16 look_up_host(const DosNames &names, DriveEntry *entry,
+                   std::filesystem::path *path) override;
+  // The host file that holds file; false for a directory or none.
+  bool host_file(const DosNames &file, std::filesystem::path *path);
   std::filesystem::path host_folder() const override { return root_; }
   bool writable() const override { return true; }
   std::string holds() const override { return "the folder " + root_.string(); }

@@ -44,17 +44,6 @@ bool FolderIndex::stamp_of(const fs::path &folder, Stamp *s) {
   return true;
 }
 
-void FolderIndex::insert(Folder &f, const FolderEntry &e) {
-  std::vector<FolderEntry> &same = f.names[e.dos_name];
-  auto at = std::find_if(same.begin(), same.end(), [&e](const FolderEntry &x) {
-    return x.host_name >= e.host_name;
-  });
-  if (at != same.end() && at->host_name == e.host_name)
-    *at = e;
-  else
-    same.insert(at, e);
-}
-
 bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
                               Folder *f) {
   DIR *d = opendir(folder.c_str());
@@ -96,10 +85,11 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     else if (name.empty())
       wanted.push_back({name, host, directory});
     else
-      insert(*f, {name, host, directory});
+      f->names.insert({name, host, directory});
   }
   closedir(d);
   give_aliases(std::move(wanted), before, &f->names);
+  f->names.shrink();
   return true;
 }
 
@@ -128,12 +118,6 @@ FolderIndex::Folder *FolderIndex::folder_of(const fs::path &folder,
   return &f;
 }
 
-const FolderEntry *FolderIndex::probe(Folder *f, const std::string &dos_name) {
-  auto it = f->names.find(dos_name);
-  return it == f->names.end() || it->second.empty() ? nullptr
-                                                    : &it->second.front();
-}
-
 // After a change of the machine's own the stamp is the machine's: the index
 // already says what the change did.
 void FolderIndex::take_stamp(const fs::path &folder, Folder &f) {
@@ -160,18 +144,19 @@ bool host_status(const fs::path &p, HostStatus *status) {
 bool FolderIndex::find(const fs::path &folder, const std::string &dos_name,
                        FolderEntry *entry, HostStatus *status) {
   Folder *f = folder_of(folder, false);
-  const FolderEntry *e = f ? probe(f, dos_name) : nullptr;
+  FolderEntry e;
   // A hit is checked against the host when its status is wanted. A miss,
   // or a hit that is gone, reads the folder again only when the reading
   // may be stale: else the stamp says that nothing has changed.
-  bool found = e && (!status || host_status(folder / e->host_name, status));
+  bool found = f && f->names.first(dos_name, &e) &&
+               (!status || host_status(folder / e.host_name, status));
   if (!found && f && f->racy) {
     f = folder_of(folder, true);
-    e = f ? probe(f, dos_name) : nullptr;
-    found = e && (!status || host_status(folder / e->host_name, status));
+    found = f && f->names.first(dos_name, &e) &&
+            (!status || host_status(folder / e.host_name, status));
   }
   if (found)
-    *entry = *e;
+    *entry = std::move(e);
   return found;
 }
 
@@ -183,8 +168,7 @@ bool FolderIndex::list(const fs::path &folder,
   Folder *f = folder_of(folder, true);
   if (!f)
     return false;
-  for (const auto &[name, same] : f->names)
-    entries->insert(entries->end(), same.begin(), same.end());
+  *entries = f->names.all();
   std::sort(entries->begin(), entries->end(),
             [](const FolderEntry &a, const FolderEntry &b) {
               return a.dos_name != b.dos_name ? a.dos_name < b.dos_name
@@ -197,7 +181,7 @@ void FolderIndex::note_added(const fs::path &folder, const FolderEntry &e) {
   auto it = folders_.find(folder.string());
   if (it == folders_.end())
     return; // read when first used
-  insert(it->second, e);
+  it->second.names.insert(e);
   take_stamp(folder, it->second);
 }
 
@@ -207,11 +191,7 @@ void FolderIndex::note_removed(const fs::path &folder,
   auto it = folders_.find(folder.string());
   if (it == folders_.end())
     return;
-  auto same = it->second.names.find(dos_name);
-  if (same != it->second.names.end())
-    std::erase_if(same->second, [&host_name](const FolderEntry &x) {
-      return x.host_name == host_name;
-    });
+  it->second.names.remove(dos_name, host_name);
   take_stamp(folder, it->second);
 }
 

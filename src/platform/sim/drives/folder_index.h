@@ -21,16 +21,9 @@
 
 #include <sys/types.h>
 
+#include "platform/sim/drives/folder_names.h"
+
 namespace sim {
-
-struct FolderEntry {
-  std::string dos_name;  // "DISK1.LST"
-  std::string host_name; // "disk1.lst"
-  bool directory = false;
-};
-
-// A folder's entries by DOS name; each list sorted by host name.
-using FolderNames = std::unordered_map<std::string, std::vector<FolderEntry>>;
 
 // Host names of a folder and the short names they show as.
 using ShortNames = std::unordered_map<std::string, std::string>;
@@ -98,8 +91,6 @@ private:
   static bool stamp_of(const std::filesystem::path &folder, Stamp *s);
   static bool same_stamp(const Stamp &a, const Stamp &b);
   static void take_stamp(const std::filesystem::path &folder, Folder &f);
-  static void insert(Folder &f, const FolderEntry &e);
-  static const FolderEntry *probe(Folder *f, const std::string &dos_name);
 
   std::unordered_map<std::string, Folder> folders_;
   long reads_ = 0;
