@@ -124,8 +124,8 @@ DriveMapping map_drives(const std::vector<std::string> &environment,
 }
 
 bool looks_like_an_image(const fs::path &p) {
-  static const char *const extensions[] = {".img", ".ima", ".dsk", ".vfd",
-                                           ".flp", ".bin"};
+  static const char *const extensions[] = {".img", ".ima", ".dsk",
+                                           ".vfd", ".flp", ".bin"};
   std::string ext = lower(p.extension().string());
   return std::any_of(std::begin(extensions), std::end(extensions),
                      [&ext](const char *e) { return ext == e; });
@@ -181,23 +181,18 @@ std::string drive_problem(const std::string &tail, const DriveMapping &map) {
   if (map.unusable.count('C'))
     return "drive C: cannot be used: " + variable_of('C') + "=" +
            map.unusable.at('C') + ": " + nothing_at(map.unusable.at('C'));
-  std::size_t at = 0;
   for (int word = 0; word < 2; ++word) {
-    at = tail.find_first_not_of(" \t", at);
-    if (at == std::string::npos)
-      return "";
-    char drive = sim::upper(tail[at]);
-    bool named = at + 1 < tail.size() && tail[at + 1] == ':' && drive >= 'A' &&
-                 drive <= 'Z';
+    char drive = drive_of_word(tail, word);
+    if (drive == 0)
+      continue;
     auto bad = map.unusable.find(drive);
-    if (named && bad != map.unusable.end())
+    if (bad != map.unusable.end())
       return "drive " + std::string(1, drive) +
              ": cannot be used: " + variable_of(drive) + "=" + bad->second +
              ": " + nothing_at(bad->second);
-    if (named && !map.drives.count(drive) && !map.images.count(drive))
+    if (!map.drives.count(drive) && !map.images.count(drive))
       return "drive " + std::string(1, drive) + ": is not mapped: set " +
              variable_of(drive) + " to the folder it stands for";
-    at = tail.find_first_of(" \t", at);
   }
   return "";
 }
