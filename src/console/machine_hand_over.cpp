@@ -4,25 +4,25 @@
 
 namespace {
 
-struct Machine {
+struct TakenOver {
   bool taken;
   u8 break_checking; // the setting to give back
 };
-Machine machine;
+TakenOver taken_over;
 
 } // namespace
 
 void take_machine() {
   take_critical_error_handling();
-  machine.break_checking = dos_get_break_checking();
+  taken_over.break_checking = dos_get_break_checking();
   dos_set_break_checking(0);
-  machine.taken = true;
+  taken_over.taken = true;
 }
 
 void give_back_machine() {
-  if (!machine.taken)
+  if (!taken_over.taken)
     return;
-  machine.taken = false;
-  dos_set_break_checking(machine.break_checking);
+  taken_over.taken = false;
+  dos_set_break_checking(taken_over.break_checking);
   give_back_critical_error_handling();
 }

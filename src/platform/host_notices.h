@@ -1,6 +1,6 @@
 // What the program tells its host: why an entry was not restored, the files
 // that were, the diskette each prompt waits for, and the step under way when
-// a run fails. DOS has no one to tell, so platform/dos makes each notice an
+// a run fails. DOS has no one to tell, so platform/com makes each notice an
 // empty function that link-time optimisation removes with its arguments;
 // platform/sim keeps them for the front end, which builds its reports from
 // these records alone. The DOS and BIOS services are in pc.h.

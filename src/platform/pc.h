@@ -1,5 +1,5 @@
 // The services of MS-DOS, the PC BIOS and the display that QUILDO uses, one
-// plain function each. platform/dos implements them with the real interrupts;
+// plain function each. platform/com implements them with the real interrupts;
 // platform/sim implements them on a simulated PC. Nothing else in the program
 // reaches the machine; what it tells its host is in host_notices.h.
 //

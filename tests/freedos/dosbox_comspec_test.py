@@ -21,7 +21,7 @@ import tempfile
 # The row tables' command line, shared with the terminal's tables.
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "terminal"))
+                                "..", "native"))
 import row_main  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))

@@ -15,7 +15,7 @@
 #include "native/reports/failure_cause.h"
 #include "native/reports/not_restored.h"
 #include "native/session/catalogue_check.h"
-#include "native/session/host_machine.h"
+#include "native/session/host_arguments.h"
 #include "native/terminal/host_streams.h"
 #include "native/terminal/signals.h"
 #include "native/terminal/terminal.h"

@@ -2,7 +2,7 @@
 // line, a created file, and the display as the BIOS describes it.
 #pragma once
 
-#include "platform/dos/far_memory.h"
+#include "platform/com/far_memory.h"
 #include "platform/pc.h"
 
 // The first word of the command tail, NUL-terminated; false when there is

@@ -1,7 +1,7 @@
 // INT 16h and the BIOS bytes that tell which keyboard functions to use.
 #include "platform/pc.h"
 
-#include "platform/dos/far_memory.h"
+#include "platform/com/far_memory.h"
 
 bool bios_key_waiting(bool enhanced) {
   // 01h or 11h: ZF clear when a key waits (AX shows it, left in the buffer).

@@ -2,7 +2,7 @@
 #include "platform/pc.h"
 
 #include "base/dos_records.h"
-#include "platform/dos/far_memory.h"
+#include "platform/com/far_memory.h"
 
 // From the linker script: the lowest byte the stack may reach.
 extern "C" u8 stack_bottom[];

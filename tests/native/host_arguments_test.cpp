@@ -2,10 +2,10 @@
 // environment block, the screen geometry.
 #include <gtest/gtest.h>
 
-#include "native/session/host_machine.h"
+#include "native/session/host_arguments.h"
 #include "native/terminal/screen_geometry.h"
 
-TEST(HostMachine, CommandTailAsDosHandsItOver) {
+TEST(HostArguments, CommandTailAsDosHandsItOver) {
   const char *none[] = {"quildo"};
   EXPECT_EQ(native::command_tail_of(1, none), "");
   const char *two[] = {"quildo", "B:", "D:\\FILES"};
@@ -19,12 +19,12 @@ TEST(HostMachine, CommandTailAsDosHandsItOver) {
 
 // A path typed in UTF-8 names a folder as DOS sees it, in its code page
 // (437 here); an argument with a character the page lacks goes as typed.
-TEST(HostMachine, TheTailIsInTheCodePage) {
+TEST(HostArguments, TheTailIsInTheCodePage) {
   const char *args[] = {"quildo", "B:", "D:\\CAFÉ", "Ж"};
   EXPECT_EQ(native::command_tail_of(4, args), " B: D:\\CAF\x90 Ж");
 }
 
-TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {
+TEST(HostArguments, ComspecOnlyWhenTheHostHasNone) {
   using V = std::vector<std::string>;
   EXPECT_EQ(native::program_environment(V{"PATH=/bin"}),
             (V{"PATH=/bin", "COMSPEC=Z:\\COMMAND.COM"}));
@@ -32,7 +32,7 @@ TEST(HostMachine, ComspecOnlyWhenTheHostHasNone) {
             (V{"COMSPEC=C:\\DOS\\COMMAND.COM"}));
 }
 
-TEST(HostMachine, LargestPcScreenThatFits) {
+TEST(HostArguments, LargestPcScreenThatFits) {
   struct Row {
     int columns, rows;
     u8 want_columns, want_rows;

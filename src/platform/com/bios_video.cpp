@@ -2,7 +2,7 @@
 // adapter. Some old BIOSes destroy BP during INT 10h, so every call keeps it.
 #include "platform/pc.h"
 
-#include "platform/dos/far_memory.h"
+#include "platform/com/far_memory.h"
 
 VideoState bios_video_state() {
   // 0Fh: AL mode, AH columns, BH page.

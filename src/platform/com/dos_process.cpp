@@ -1,7 +1,7 @@
 // INT 21h: starting the command interpreter, and ending the program.
 #include "platform/pc.h"
 
-#include "platform/dos/far_memory.h"
+#include "platform/com/far_memory.h"
 
 // Real MS-DOS gives back only CS:IP from load-and-execute, so the frame the
 // program needs lives where CS reaches it.

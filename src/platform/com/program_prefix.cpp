@@ -2,7 +2,7 @@
 #include "platform/pc.h"
 
 #include "base/dos_records.h"
-#include "platform/dos/far_memory.h"
+#include "platform/com/far_memory.h"
 
 const u8 *command_tail() {
   // In a .COM the PSP is at offset 0 of the program's own segment.

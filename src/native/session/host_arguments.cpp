@@ -1,4 +1,4 @@
-#include "native/session/host_machine.h"
+#include "native/session/host_arguments.h"
 
 #include "platform/sim/rules/code_page.h"
 
