@@ -1,10 +1,9 @@
 #include "catalogue/file_name.h"
 
+#include "text/dos_names.h"
 #include "trap/failure_trap.h"
 
 namespace {
-
-u8 upper(u8 c) { return c >= 'a' && c <= 'z' ? static_cast<u8>(c - 32) : c; }
 
 bool separator(u8 c) { return c == '\\' || c == '/'; }
 
@@ -59,7 +58,7 @@ void add_to_extension(Builder &b, u8 c) {
 void add_character(Builder &b, u8 c) {
   if (forbidden(c))
     fail();
-  c = upper(c);
+  c = upper_case(c);
   ++b.chars;
   if (c == '.' && b.chars == b.dots + 1 && !b.in_extension && b.base == 0) {
     if (++b.dots > 2)
@@ -127,17 +126,8 @@ void feed_current_directory(Builder &b, u8 drive) {
 } // namespace
 
 bool unreadable_device_name(Text name) {
-  if (name.length < 5 || name.bytes[4] != ':')
-    return false;
-  static constexpr char devices[] = "KYBDSCRNCONSCOM1COM2LPT1LPT2LPT3PIPE";
-  for (u16 d = 0; d < sizeof devices - 1; d += 4) {
-    u16 i = 0;
-    while (i < 4 && upper(name.bytes[i]) == static_cast<u8>(devices[d + i]))
-      ++i;
-    if (i == 4)
-      return true;
-  }
-  return false;
+  return name.length >= 5 && name.bytes[4] == ':' &&
+         is_device_name(name.bytes, 4, DeviceNames::colon_form);
 }
 
 void full_path_of(Text name, char (&path)[full_path_limit + 1]) {
@@ -146,7 +136,7 @@ void full_path_of(Text name, char (&path)[full_path_limit + 1]) {
   b.path = open_text();
   u8 drive;
   if (name.length >= 2 && name.bytes[1] == ':') {
-    drive = upper(name.bytes[0]);
+    drive = upper_case(name.bytes[0]);
     name = Text{name.bytes + 2, static_cast<u16>(name.length - 2)};
   } else {
     drive = static_cast<u8>('A' + dos_current_drive());

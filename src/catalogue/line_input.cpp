@@ -44,8 +44,7 @@ int read_byte(Input &in) {
     u16 error =
         dos_read(in.handle, in.buffer, in.device ? 1 : block_size, &count);
     if (error) {
-      note_step(RunStep::reading, nullptr, 0, error);
-      fail();
+      fail_at(RunStep::reading, error);
     }
     in.fill = count;
     in.position = 0;
@@ -76,10 +75,7 @@ u16 plain_run(const Input &in) {
   return static_cast<u16>(i - in.position);
 }
 
-[[noreturn]] void fail_too_long() {
-  note_step(RunStep::line_too_long, nullptr, 0, 0);
-  fail();
-}
+[[noreturn]] void fail_too_long() { fail_at(RunStep::line_too_long); }
 
 void store(Text *line, const u8 *p, u16 n) {
   if (line->length + n > line_limit)
@@ -124,8 +120,8 @@ void open_input(Text name, i32 number) {
   char path[full_path_limit + 1];
   full_path_of(name, path);
   if (device)
-    note_step(RunStep::list_device, nullptr, 0, 0);
-  if (!valid(number) || is_open(number) || device)
+    fail_at(RunStep::list_device);
+  if (!valid(number) || is_open(number))
     fail();
   open_handle(inputs[number - 1], path);
 }
@@ -136,8 +132,7 @@ Text read_line(i32 number) {
   note_line(in.handle, ++in.lines, nullptr, 0);
   int c = read_byte(in);
   if (c < 0) {
-    note_step(RunStep::past_end, nullptr, 0, 0);
-    fail();
+    fail_at(RunStep::past_end);
   }
   Text line = open_text();
   bool after_lf = false;

@@ -40,12 +40,10 @@ WalkEnd walk_diskette(Text source_prefix, Text destination_path) {
   Text line = read_line(configuration_input);
   open_input(line, list_input);
   if (input_is_device(list_input)) {
-    note_step(RunStep::list_device, nullptr, 0, 0);
-    fail();
+    fail_at(RunStep::list_device);
   }
   if (find(read_line(list_input), "\n"_t)) {
-    note_step(RunStep::lf_in_header, nullptr, 0, 0);
-    fail();
+    fail_at(RunStep::lf_in_header);
   }
   note_at_line(configuration_input, line);
   note_step(RunStep::list_label, nullptr, 0, 0);
@@ -85,9 +83,7 @@ Text entry_name_of(Text entry_line) {
   Text columns = left_part(entry_line, name_columns);
   i32 blank = find(columns, " "_t);
   if (blank == 0) {
-    note_step(RunStep::entry_name, nullptr, 0,
-              static_cast<u16>(EntryFault::no_columns));
-    fail();
+    fail_at(RunStep::entry_name, static_cast<u16>(EntryFault::no_columns));
   }
   Text base = left_part(columns, blank - 1);
   return join(join(base, "."_t), right_part(columns, 3));

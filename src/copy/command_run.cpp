@@ -88,8 +88,7 @@ void take_back_memory(u16 paragraphs) {
   if (error == dos_error_no_memory)
     error = dos_resize_program(largest, &largest);
   if (error == dos_error_no_memory) {
-    note_step(RunStep::memory, nullptr, 0, 0);
-    fail();
+    fail_at(RunStep::memory);
   }
   if (error != 0)
     resize_refused(error);
@@ -112,8 +111,7 @@ InterpreterTail interpreter_tail_of(Text command) {
 void run_command(Text command) {
   check_stack();
   if (command.length > command_limit) {
-    note_step(RunStep::command_length, nullptr, 0, 0);
-    fail();
+    fail_at(RunStep::command_length);
   }
   request.tail = interpreter_tail_of(command);
   find_interpreter(request.path);

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr u8 copied_files = 0; // normal, read-only and archive: what COPY takes
-constexpr u16 file_not_found = 2, path_not_found = 3;
 
 bool ends_in(Text t, u8 c) {
   return t.length != 0 && t.bytes[t.length - 1] == c;
@@ -21,8 +20,8 @@ const char *dos_path_of(Text t) {
 }
 
 bool not_found(u16 error) {
-  return error == file_not_found || error == path_not_found ||
-         error == dos_error_no_more_files;
+  return error == dos_error_file_not_found ||
+         error == dos_error_path_not_found || error == dos_error_no_more_files;
 }
 
 // The first file COPY would take that pattern names.
@@ -139,8 +138,7 @@ void record_destination(Text entry, Text word) {
   FoundFile source;
   before.count = 0;
   for (u16 error = find_first_source(entry, &source, &pattern);
-       error == 0 && before.count < record_room;
-       error = dos_find_next(&source))
+       error == 0 && before.count < record_room; error = dos_find_next(&source))
     before.stamps[before.count++] = held_stamp(source, into);
   release_text(mark);
 }

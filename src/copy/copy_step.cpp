@@ -4,6 +4,7 @@
 #include "copy/command_run.h"
 #include "copy/copy_check.h"
 #include "platform/host_notices.h"
+#include "text/dos_names.h"
 #include "trap/failure_trap.h"
 
 namespace {
@@ -33,36 +34,13 @@ bool changes_the_command(u8 c) {
   return c < 0x80 && (refused_bytes.bits[c >> 3] >> (c & 7) & 1) != 0;
 }
 
-// DOS finds its devices under these names, with any extension, in every
-// directory: COPY would read the device, or write to it, instead of a file.
-// Six characters each, blanks behind the shorter ones.
-constexpr char devices[] = "CON   AUX   PRN   NUL   COM1  COM2  COM3  COM4  "
-                           "LPT1  LPT2  LPT3  CLOCK$";
-constexpr u16 device_width = 6;
-
 // Whether name, the last name of an entry, is a device's up to its dot or
-// blank.
+// blank: COPY would read the device, or write to it, instead of a file.
 bool names_device(const u8 *name, const u8 *end) {
-  // Most names start with a letter that starts no device's.
-  u8 first = name == end ? 0 : static_cast<u8>(*name & 0xDF);
-  if (first != 'C' && first != 'A' && first != 'P' && first != 'N' &&
-      first != 'L')
-    return false;
-  u8 base[device_width] = {' ', ' ', ' ', ' ', ' ', ' '};
-  for (u16 n = 0; name + n != end && name[n] != '.' && name[n] != ' '; ++n) {
-    if (n == device_width)
-      return false; // longer than every device's name
-    u8 c = name[n];
-    base[n] = c >= 'a' && c <= 'z' ? static_cast<u8>(c - 32) : c;
-  }
-  for (const char *d = devices; *d != 0; d += device_width) {
-    u16 i = 0;
-    while (i < device_width && base[i] == static_cast<u8>(d[i]))
-      ++i;
-    if (i == device_width)
-      return true;
-  }
-  return false;
+  u16 n = 0;
+  while (name + n != end && name[n] != '.' && name[n] != ' ')
+    ++n;
+  return is_device_name(name, n, DeviceNames::dos);
 }
 
 } // namespace
@@ -107,8 +85,7 @@ bool copy_entry(Text entry_name, Text source_prefix, Text destination_path,
   EntryFault why = EntryFault::too_long;
   if (name_column - entry_name.length < 0 ||
       entry_name_refused(entry_name, &why)) {
-    note_step(RunStep::entry_name, nullptr, 0, static_cast<u16>(why));
-    fail();
+    fail_at(RunStep::entry_name, static_cast<u16>(why));
   }
   TextMark mark = mark_text();
   write_line(progress_line_of(entry_name, source_prefix, destination_path));

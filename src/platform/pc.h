@@ -10,6 +10,8 @@
 #include "base/types.h"
 
 // DOS error codes that the program tells apart.
+inline constexpr u16 dos_error_file_not_found = 2;
+inline constexpr u16 dos_error_path_not_found = 3;
 inline constexpr u16 dos_error_arena_damaged = 7;
 inline constexpr u16 dos_error_no_memory = 8;
 inline constexpr u16 dos_error_critical = 0x53; // INT 24h answered "fail"

@@ -42,8 +42,7 @@ bool enhanced_functions() {
 Text read_standard_input() {
   u16 count = 0;
   if (u16 error = dos_read(0, keys.key, 1, &count)) {
-    note_step(RunStep::key, nullptr, 0, error);
-    fail();
+    fail_at(RunStep::key, error);
   }
   if (count == 0)
     keys.key[0] = escape_key;

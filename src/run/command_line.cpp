@@ -1,6 +1,7 @@
 #include "run/command_line.h"
 
 #include "platform/host_notices.h"
+#include "text/dos_names.h"
 #include "trap/failure_trap.h"
 
 namespace {
@@ -14,10 +15,8 @@ Text read_command_text() {
     ++i;
   u8 bytes[tail_size];
   u16 n = 0;
-  for (; i < tail_size && tail[i] != '\r' && tail[i] != 0; ++i) {
-    u8 c = tail[i];
-    bytes[n++] = c >= 'a' && c <= 'z' ? static_cast<u8>(c - 'a' + 'A') : c;
-  }
+  for (; i < tail_size && tail[i] != '\r' && tail[i] != 0; ++i)
+    bytes[n++] = upper_case(tail[i]);
   Text text = open_text();
   append_bytes(&text, bytes, n);
   return text;

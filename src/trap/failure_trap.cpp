@@ -21,6 +21,11 @@ void fail() {
   fatal(Fatal::untrapped_failure);
 }
 
+void fail_at(RunStep step, u16 code) {
+  note_step(step, nullptr, 0, code);
+  fail();
+}
+
 void fatal(Fatal which) {
   trap_armed = false;
   if (diagnosing)

@@ -6,11 +6,15 @@
 // run before anything can fail.
 #pragma once
 
+#include "platform/host_notices.h"
 #include "platform/pc.h"
 
 // Raises an operation failure: to the trap while it is armed; once the trap
 // is taken, the run ends with the diagnostic of an untrapped failure.
 [[noreturn]] void fail();
+// Tells the host the step that failed and what it failed with (a DOS error
+// code, or the fault of the step's own kind), then raises the failure.
+[[noreturn]] void fail_at(RunStep step, u16 code = 0);
 
 // The failures that the trap does not take: each ends the run at once with
 // its diagnostic line.

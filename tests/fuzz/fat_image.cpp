@@ -334,12 +334,11 @@ void check_path(const Disk &d, sim::ImageDrive &drive, const u8 *picks,
                              [&name](const Slot &s) { return s.name == name; });
     std::vector<unsigned> chain;
     if (slot == here.end())
-      want =
-          final ? sim::dos_error_file_not_found : sim::dos_error_path_not_found;
+      want = final ? dos_error_file_not_found : dos_error_path_not_found;
     else if (final)
       last = *slot;
     else if (!slot->directory)
-      want = sim::dos_error_path_not_found;
+      want = dos_error_path_not_found;
     else if (!d.chain(slot->start, &chain))
       want = sim::dos_error_read_fault;
     else

@@ -72,7 +72,7 @@ TEST(CopyLayout, NamesThatWouldChangeTheCommandOrNameADeviceAreRefused) {
       {"CON", device},        {"con", device},         {"NUL.", device},
       {"PRN.TXT", device},    {"AUX.   ", device},     {"COM1", device},
       {"LPT3.X", device},     {"CLOCK$", device},      {"SUB\\CON", device},
-      {"A\\B\\NUL", device},  {"Lpt2.DOC   ", device},
+      {"A\\B\\NUL", device},  {"Lpt2.DOC   ", device}, {"com4.x", device},
   };
   for (const auto &[name, fault] : rows) {
     EntryFault why{};
@@ -82,7 +82,8 @@ TEST(CopyLayout, NamesThatWouldChangeTheCommandOrNameADeviceAreRefused) {
   const char *allowed[] = {"README.TXT", "MAKEFILE.   ", "A   ",     "",
                            ".TXT",       "\x80\xE4.X",   "A[1].TXT", "A*.TXT",
                            "CONFIG.SYS", "COM5",         "LPT",      "NULL.TXT",
-                           "CON\\A.TXT", "XCON",         "CLOCK"};
+                           "CON\\A.TXT", "XCON",         "CLOCK",    "KYBD",
+                           "PIPE.TXT"};
   for (const char *name : allowed)
     EXPECT_FALSE(refused(name)) << name;
 }

@@ -108,7 +108,7 @@ TEST_F(FileNameTest, TheNineDeviceNamesAreKnown) {
                            "LPT1:", "LPT2:", "LPT3:",  "PIPE:"};
   for (const char *d : devices)
     EXPECT_TRUE(unreadable_device_name(text(d))) << d;
-  for (const char *d : {"NUL", "CON:", "COM3:", "LPT1", "AUX:"})
+  for (const char *d : {"NUL", "CON:", "COM3:", "COM4:", "LPT1", "AUX:"})
     EXPECT_FALSE(unreadable_device_name(text(d))) << d;
 }
 

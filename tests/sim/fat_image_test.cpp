@@ -139,11 +139,11 @@ TEST_F(Images, LabelDeletedAndLongNameEntriesAreNoFiles) {
   u16 error = 0;
   EXPECT_EQ(content_of(image, {"LONGFI~1.TXT"}, &error), "long");
   content_of(image, {"GONE.TXT"}, &error);
-  EXPECT_EQ(error, sim::dos_error_file_not_found);
+  EXPECT_EQ(error, dos_error_file_not_found);
   content_of(image, {"NOWHERE", "A.TXT"}, &error);
-  EXPECT_EQ(error, sim::dos_error_path_not_found);
+  EXPECT_EQ(error, dos_error_path_not_found);
   content_of(image, {"A.TXT", "B.TXT"}, &error); // a file is no directory
-  EXPECT_EQ(error, sim::dos_error_path_not_found);
+  EXPECT_EQ(error, dos_error_path_not_found);
 }
 
 // Short names are the code page's bytes, as mtools wrote them in it; a

@@ -73,7 +73,7 @@ TEST_F(Index, TheDrivesOwnChangesNeedNoNewReading) {
   EXPECT_EQ(drive.look_up({"12~1.TXT"}, &e), 0);
   EXPECT_EQ(drive.look_up({"NEW.TXT"}, &e), 0);
   EXPECT_EQ(drive.look_up({"F1.TXT"}, &e), 0);
-  EXPECT_EQ(drive.look_up({"F2.TXT"}, &e), sim::dos_error_file_not_found);
+  EXPECT_EQ(drive.look_up({"F2.TXT"}, &e), dos_error_file_not_found);
   EXPECT_EQ(drive.look_up({"F3.TXT"}, &e), 0);
   EXPECT_EQ(drive.folder_reads() - before, 0);
 }

@@ -14,9 +14,9 @@ namespace {
 
 std::string dos_error_text(u16 error) {
   switch (error) {
-  case sim::dos_error_file_not_found:
+  case dos_error_file_not_found:
     return "file not found";
-  case sim::dos_error_path_not_found:
+  case dos_error_path_not_found:
     return "path not found";
   case sim::dos_error_no_handle_free:
     return "too many open files";
@@ -219,8 +219,8 @@ std::string failure_cause(const sim::Machine &m) {
   const sim::RunRecord::RunAt &f = *m.run_failure;
   const std::string &path = f.named();
   bool not_found =
-      f.step == RunStep::opening && (f.error == sim::dos_error_file_not_found ||
-                                     f.error == sim::dos_error_path_not_found);
+      f.step == RunStep::opening && (f.error == dos_error_file_not_found ||
+                                     f.error == dos_error_path_not_found);
   auto drive = path.size() >= 2 && path[1] == ':' ? m.drives.find(path[0])
                                                   : m.drives.end();
   // A line of its own (a byte-order mark, say) says more than the folder.
