@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "native/drives/image_drives.h"
+#include "native/session/catalogue_check.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"
 #include "support/temp_dir.h"
@@ -30,11 +31,15 @@ struct Changer : ::testing::Test {
     m.drives['C'] = dir.path / "c";
     m.drives['D'] = dir.path / "d";
   }
+  // As the session mounts a set: with the disk labels that the look at the
+  // catalogue before the run found.
   void mount(const std::vector<std::string> &order) {
     native::ImageSets sets;
     for (const std::string &name : order)
       sets['B'].push_back({dir.path / name, ""});
-    native::mount_images(std::move(sets), m, &notes);
+    std::vector<std::string> labels =
+        native::look_at_catalogue(m, quildo_program.entry).labels;
+    native::mount_images(std::move(sets), labels, m, &notes);
   }
 };
 
@@ -55,6 +60,23 @@ TEST_F(Changer, EachPromptGetsItsImage) {
     EXPECT_EQ(dir.read("d/B.TXT"), "second");
     EXPECT_TRUE(notes.empty());
   }
+}
+
+// A prompt that no image is named for takes the first image that no label
+// of the whole catalogue names, also one whose label comes later.
+TEST_F(Changer, AnUnnamedPromptLeavesTheImageOfALaterLabel) {
+  dir.write("c/QUILDO.CFG", "EXTRA.LST\r\nDISK1.LST\r\n");
+  dir.write("c/EXTRA.LST", "extra\r\nB.TXT\r\n");
+  m.tail = " B: D:\\";
+  m.keys = {0x1C0D, 0x1C0D};
+  mount({"DISK1.IMG", "DISK2.IMG"});
+  sim::run(m, quildo_program);
+  EXPECT_EQ(m.exit_code, 0);
+  EXPECT_EQ(dir.read("d/A.TXT"), "first");
+  EXPECT_EQ(dir.read("d/B.TXT"), "second");
+  EXPECT_EQ(notes, std::vector<std::string>{
+                       "B: holds DISK2.IMG for EXTRA: no image is named or "
+                       "labelled EXTRA"});
 }
 
 // A program that shows nothing: it may give the notice, then reads a key

@@ -70,29 +70,11 @@ TEST(DiskPrompt, ImageForEachPrompt) {
     native::name_images(c, r.catalogue);
     for (std::size_t i = 0; i < r.prompts.size(); ++i) {
       bool named = !r.named[i];
-      EXPECT_EQ(native::image_for_prompt(c, r.prompts[i], &named),
-                r.images[i])
+      EXPECT_EQ(native::image_for_prompt(c, r.prompts[i], &named), r.images[i])
           << r.prompts[i];
       EXPECT_EQ(named, r.named[i]) << r.prompts[i];
     }
   }
-}
-
-TEST(DiskPrompt, LabelsOfTheCatalogue) {
-  struct Row {
-    std::string configuration;
-    std::vector<std::string> labels;
-  };
-  const Row rows[] = {
-      {"DISK1.LST\r\nSETS\\MON2.LST\r\n", {"DISK1", "SETS\\MON2"}},
-      {"A.LST\rB.LST", {"A", "B"}}, // the last line without its end
-      {"A.LST\r\n\x1A"
-       "B.LST\r\n",
-       {"A"}},                           // the text ends at Ctrl-Z
-      {"NODOT\r\n\r\nC.X.Y\r\n", {"C"}}, // to the first dot
-  };
-  for (const Row &r : rows)
-    EXPECT_EQ(native::disk_labels_of(r.configuration), r.labels);
 }
 
 struct Files : ::testing::Test {
@@ -175,9 +157,9 @@ TEST_F(Files, WhatTheVariablesName) {
 
 TEST_F(Files, AnInvalidImageIsNamedWithItsFault) {
   native::ImageSets sets;
-  EXPECT_EQ(
-      native::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
-      at("set/README.TXT") + ": truncated: 23 bytes, less than a boot sector");
+  EXPECT_EQ(native::load_images({{'B', {root / "set" / "README.TXT"}}}, &sets),
+            at("set/README.TXT") +
+                ": truncated: 23 bytes, less than a boot sector");
 }
 
 } // namespace

@@ -108,8 +108,7 @@ void expect_row(const char *type, const Row &r,
 TEST(KeyDecoder, EveryPressIsOneKeyOrNoneUnderEachTerminalType) {
   for (const char *type : terminal_types) {
     ASSERT_TRUE(native::use_terminal_type(type, 2)) << type;
-    std::vector<native::KeySequence> keys =
-        native::terminal_key_sequences();
+    std::vector<native::KeySequence> keys = native::terminal_key_sequences();
     EXPECT_FALSE(keys.empty()) << type;
     for (const Row &r : common_rows)
       expect_row(type, r, keys);
@@ -119,8 +118,7 @@ TEST(KeyDecoder, EveryPressIsOneKeyOrNoneUnderEachTerminalType) {
     // The terminal's own key strings, each read whole as its one key.
     for (const native::KeySequence &k : keys) {
       std::string sent = k.bytes + "z";
-      EXPECT_EQ(native::decode_key(sent, keys, true, true).used,
-                k.bytes.size())
+      EXPECT_EQ(native::decode_key(sent, keys, true, true).used, k.bytes.size())
           << type << ": a key string of " << k.bytes.size() << " bytes";
     }
   }

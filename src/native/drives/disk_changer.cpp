@@ -3,7 +3,8 @@
 // image for that diskette into the prompt's drive.
 #include "native/drives/image_drives.h"
 
-#include "platform/sim/dos/drive_files.h"
+#include <algorithm>
+
 #include "platform/sim/drives/image_drive.h"
 #include "platform/sim/rules/code_page.h"
 
@@ -13,7 +14,10 @@ namespace {
 
 struct DiskChanger {
   std::map<char, ImageChoice> choices; // the drives whose sets can change
-  bool catalogue_read = false;
+  // The disk labels of the catalogue, as the program gave them: every
+  // prompt's, from the look before the run, and any the run asks for that
+  // the look did not reach.
+  std::vector<std::string> labels;
   std::vector<std::string> *notes = nullptr;
 };
 
@@ -21,20 +25,12 @@ void mount(sim::Machine &m, char drive, const DiskImage &d) {
   m.drives[drive] = sim::Drive(std::make_shared<sim::ImageDrive>(d.file));
 }
 
-// The disk labels of QUILDO.CFG, found where the program finds it: of its
-// first megabyte, tens of thousands of diskettes, however large it is.
-std::vector<std::string> catalogue_labels(const sim::Machine &m) {
-  constexpr std::size_t most = 1 << 20;
-  sim::DosPath p;
-  std::unique_ptr<sim::FileReader> reader;
-  std::string bytes(most, '\0');
-  std::size_t got = 0;
-  if (sim::resolve_path(m, "QUILDO.CFG", &p) != 0 ||
-      sim::open_file_reader(m, p, &reader) != 0 ||
-      reader->read(reinterpret_cast<u8 *>(bytes.data()), most, &got) != 0)
-    return {};
-  bytes.resize(got);
-  return disk_labels_of(bytes);
+void learn_label(DiskChanger &c, const std::string &label) {
+  if (std::find(c.labels.begin(), c.labels.end(), label) != c.labels.end())
+    return;
+  c.labels.push_back(label);
+  for (auto &[drive, choice] : c.choices)
+    name_images(choice, c.labels);
 }
 
 void change_diskette(DiskChanger &c, sim::Machine &m,
@@ -42,12 +38,7 @@ void change_diskette(DiskChanger &c, sim::Machine &m,
   auto it = c.choices.find(wanted.drive);
   if (it == c.choices.end())
     return;
-  if (!c.catalogue_read) {
-    c.catalogue_read = true;
-    std::vector<std::string> labels = catalogue_labels(m);
-    for (auto &[drive, choice] : c.choices)
-      name_images(choice, labels);
-  }
+  learn_label(c, wanted.label);
   ImageChoice &choice = it->second;
   bool named = false;
   std::size_t i = image_for_prompt(choice, wanted.label, &named);
@@ -63,9 +54,10 @@ void change_diskette(DiskChanger &c, sim::Machine &m,
 
 } // namespace
 
-void mount_images(ImageSets sets, sim::Machine &m,
-                  std::vector<std::string> *notes) {
+void mount_images(ImageSets sets, const std::vector<std::string> &labels,
+                  sim::Machine &m, std::vector<std::string> *notes) {
   auto changer = std::make_shared<DiskChanger>();
+  changer->labels = labels;
   changer->notes = notes;
   for (auto &[drive, set] : sets) {
     mount(m, drive, set.front());
@@ -75,6 +67,8 @@ void mount_images(ImageSets sets, sim::Machine &m,
   }
   if (changer->choices.empty())
     return;
+  for (auto &[drive, choice] : changer->choices)
+    name_images(choice, changer->labels);
   m.change_diskette = [changer](sim::Machine &machine,
                                 const sim::Machine::DiskWanted &wanted) {
     change_diskette(*changer, machine, wanted);

@@ -8,9 +8,9 @@
 // that the diskette the user put in is the one read. With a set, the drive
 // holds, from that key on, the image whose file name without extension
 // equals the disk label (case-insensitive); else the one whose volume label
-// does; else the next of the images that no line of QUILDO.CFG names so,
-// in the set's order. With none of those left the drive keeps the image it
-// holds, as a drive keeps the diskette nobody took out; so an image of
+// does; else the next of the images that no disk label of the catalogue
+// names so, in the set's order. With none of those left the drive keeps the
+// image it holds, as a drive keeps the diskette nobody took out; so an image of
 // QUILDO_DRIVE_x, a set of one, stays. Before the first prompt the drive
 // holds the set's first image.
 #pragma once
@@ -78,14 +78,13 @@ void name_images(ImageChoice &c, const std::vector<std::string> &labels);
 std::size_t image_for_prompt(ImageChoice &c, const std::string &label,
                              bool *named);
 
-// The disk labels of the lines of a QUILDO.CFG: each line up to its first
-// ".", lines ending at CR as DOS text lines do.
-std::vector<std::string> disk_labels_of(const std::string &configuration);
-
 // Puts each set's first image into its drive and changes images at every
-// disk prompt, as the header says. For each prompt that no image is named
-// or labelled for, notes gets a line saying which image the drive holds.
-void mount_images(ImageSets sets, sim::Machine &m,
-                  std::vector<std::string> *notes);
+// disk prompt, as the header says. labels are the catalogue's disk labels
+// as the program gave them in a look before the run; a label the run asks
+// for that is not among them joins them at its prompt. For each prompt that
+// no image is named or labelled for, notes gets a line saying which image
+// the drive holds.
+void mount_images(ImageSets sets, const std::vector<std::string> &labels,
+                  sim::Machine &m, std::vector<std::string> *notes);
 
 } // namespace native

@@ -192,21 +192,4 @@ std::size_t image_for_prompt(ImageChoice &c, const std::string &label,
   return i;
 }
 
-std::vector<std::string> disk_labels_of(const std::string &configuration) {
-  std::vector<std::string> labels;
-  std::string text = configuration.substr(0, configuration.find('\x1A'));
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = std::min(text.find('\r', from), text.size());
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line[0] == '\n')
-      line.erase(0, 1);
-    std::size_t dot = line.find('.');
-    if (dot != std::string::npos)
-      labels.push_back(line.substr(0, dot));
-    from = end + 1;
-  }
-  return labels;
-}
-
 } // namespace native

@@ -17,8 +17,7 @@ char drive_of(const std::string &dos_path) {
 
 } // namespace
 
-std::vector<std::string> catalogue_problem(const sim::Machine &m,
-                                           void (*entry)()) {
+CatalogueLook look_at_catalogue(const sim::Machine &m, void (*entry)()) {
   sim::Machine walk;
   static_cast<sim::MachineSetup &>(walk) = m;
   std::vector<char> diskettes = diskette_drives(m.tail);
@@ -42,18 +41,21 @@ std::vector<std::string> catalogue_problem(const sim::Machine &m,
   walk.interpreter = [](const std::string &, const std::vector<u8> &,
                         sim::Machine &) { return u16{0}; };
   sim::run(walk, entry);
+  CatalogueLook look;
+  for (const sim::RunRecord::Diskette &d : walk.diskettes)
+    look.labels.push_back(d.label);
   if (walk.exit_code != 1 || !walk.run_failure || walk.disk_prompts == 0)
-    return {};
+    return look;
   // A list the run reads from a drive that is not there yet is read when
   // its diskette comes.
   const sim::RunRecord::RunAt &at = *walk.run_failure;
   char drive = drive_of(at.step == RunStep::opening ? at.text : at.file);
   if (drive != 0 && !walk.drives.count(drive))
-    return {};
-  std::vector<std::string> lines = {failure_cause(walk)};
+    return look;
+  look.refused = {failure_cause(walk)};
   if (std::string hint = failure_hint(walk); !hint.empty())
-    lines.push_back(hint);
-  return lines;
+    look.refused.push_back(hint);
+  return look;
 }
 
 } // namespace native

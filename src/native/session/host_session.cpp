@@ -157,14 +157,14 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   // next wait for a key.
   sim::stop_wanted = [] { return stop_signal() != 0; };
   catch_stop_signals();
-  std::vector<std::string> refused;
+  CatalogueLook look;
   if (options.catalogue_first)
-    refused = catalogue_problem(m, entry);
+    look = look_at_catalogue(m, entry);
   if (int signal = stop_signal())
     end_interrupted(signal);
-  for (const std::string &line : refused)
+  for (const std::string &line : look.refused)
     std::fprintf(stderr, "quildo: %s\n", line.c_str());
-  if (!refused.empty())
+  if (!look.refused.empty())
     return 1;
   // Asked that often, the stop check is where the screen keeps up with the
   // program between two waits.
@@ -174,7 +174,7 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   };
   bool screen = isatty(1) && can_draw_screen();
   connect_streams(m, screen);
-  mount_images(std::move(images), m, &notes);
+  mount_images(std::move(images), look.labels, m, &notes);
   catch_crashes(give_back_in_emergency);
   std::set_new_handler(out_of_memory);
   std::string reason;
