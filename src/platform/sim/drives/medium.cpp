@@ -101,7 +101,6 @@ int Medium::read_host(std::uint64_t at, u8 *into, std::size_t n) {
     if (int error = fault_hook(at, n))
       return error;
   while (n > 0) {
-    ++host_reads_;
     ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR)
       continue;

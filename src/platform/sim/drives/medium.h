@@ -84,9 +84,6 @@ public:
   // size; an errno to fail that read with, or 0 to read.
   std::function<int(std::uint64_t at, std::size_t n)> fault_hook;
 
-  // Reads from the host since the start, for tests and benchmarks.
-  long host_reads() const { return host_reads_; }
-
 private:
   int read_host(std::uint64_t at, u8 *into, std::size_t n);
   int read_retried(std::uint64_t at, u8 *into, std::size_t n);
@@ -104,7 +101,6 @@ private:
   std::vector<u8> track_, span_; // the last track read, and a read's bytes
   std::uint64_t track_at_ = 0;
   MediumFault fault_;
-  long host_reads_ = 0;
 };
 
 } // namespace sim
