@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "native/drives/image_drives.h"
+#include "platform/sim/run/run.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"
 #include "support/temp_dir.h"
