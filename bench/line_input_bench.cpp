@@ -8,6 +8,7 @@
 
 #include "bench_support.h"
 #include "catalogue/line_input.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

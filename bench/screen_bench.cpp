@@ -12,6 +12,7 @@
 #include "bench_support.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

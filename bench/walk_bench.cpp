@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "platform/sim/run/run.h"
 #include "run/run.h"
 #include "text/text.h"
 

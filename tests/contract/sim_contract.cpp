@@ -7,7 +7,8 @@
 
 #include "base/string_space.h"
 #include "contract/contract.h"
-#include "platform/sim/state.h"
+#include "platform/sim/attached.h"
+#include "platform/sim/run/run.h"
 #include "sim_runner/scenario.h"
 
 namespace fs = std::filesystem;

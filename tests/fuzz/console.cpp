@@ -22,6 +22,7 @@
 #include "console/console.h"
 #include "fuzz_support.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 #include "name_model.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 #include "support/character_rules.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "line_model.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

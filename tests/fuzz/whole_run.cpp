@@ -19,6 +19,7 @@
 #include "line_model.h"
 #include "name_model.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 #include "support/quildo_program.h"
 #include "support/usage_text.h"
 

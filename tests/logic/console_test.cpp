@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "harness.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

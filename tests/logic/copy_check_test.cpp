@@ -8,6 +8,7 @@
 
 #include "copy/copy_check.h"
 #include "harness.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "catalogue/file_name.h"
 #include "harness.h"
+#include "platform/sim/run/run.h"
 #include "support/character_rules.h"
 
 namespace {

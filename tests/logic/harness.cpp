@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sim/run/run.h"
 #include "support/quildo_program.h"
 
 namespace test {

@@ -4,6 +4,7 @@
 
 #include "catalogue/line_input.h"
 #include "harness.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/sim/run/run.h"
 #include "run/command_line.h"
 
 namespace {

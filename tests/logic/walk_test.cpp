@@ -4,6 +4,7 @@
 
 #include "catalogue/walk.h"
 #include "harness.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

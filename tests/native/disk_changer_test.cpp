@@ -5,6 +5,7 @@
 
 #include "native/drives/image_drives.h"
 #include "native/session/catalogue_check.h"
+#include "platform/sim/run/run.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"
 #include "support/temp_dir.h"

@@ -10,6 +10,7 @@
 
 #include "native/reports/not_restored.h"
 #include "platform/sim/drives/image_drive.h"
+#include "platform/sim/run/run.h"
 #include "platform/sim/shell/interpreter.h"
 #include "support/disk_image.h"
 #include "support/quildo_program.h"

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "platform/sim/dos/drive_files.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/sim/drives/fat_image.h"
 #include "platform/sim/drives/image_drive.h"
 #include "platform/sim/rules/dos_time.h"
+#include "platform/sim/run/run.h"
 #include "platform/sim/shell/interpreter.h"
 #include "support/command_tail.h"
 #include "support/disk_image.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/rules/dos_rules.h"
+#include "platform/sim/run/run.h"
 #include "platform/sim/shell/redirection.h"
 #include "support/drive_tree.h"
 #include "support/fill_pattern.h"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "expect.h"
+#include "platform/sim/run/run.h"
 #include "scenario.h"
 #include "support/quildo_program.h"
 

@@ -2,7 +2,7 @@
 // space in use for the machine's peak.
 #pragma once
 
-#include "platform/sim/machine.h"
+#include "platform/sim/run/run.h"
 #include "run/run.h"
 #include "text/text.h"
 

@@ -5,6 +5,7 @@
 #include "native/drives/drive_mapping.h"
 #include "native/reports/failure_cause.h"
 #include "platform/host_notices.h"
+#include "platform/sim/run/run.h"
 
 namespace native {
 

@@ -21,6 +21,7 @@
 #include "native/terminal/terminal.h"
 #include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/rules/code_page.h"
+#include "platform/sim/run/run.h"
 
 extern char **environ;
 

@@ -309,36 +309,8 @@ struct DosState {
 };
 
 // The simulated PC: a plain record of those four parts, filled in by a
-// test or the front end and handed to run().
+// test or the front end and handed to run() (run/run.h).
 struct Machine : MachineSetup, RunRecord, MachineHooks, DosState {};
-
-// A program as the machine runs it, handed in by whoever runs it: the machine
-// knows no program of its own. string_space_in_use, when given, is read at
-// every service for peak_string_space.
-struct Program {
-  void (*entry)();
-  u16 (*string_space_in_use)() = nullptr;
-};
-
-// Runs program on m until it ends through dos_exit or dos_end_without_code,
-// or the machine stops it.
-void run(Machine &m, Program program);
-// The same with a stand-in entry, for tests of the machine itself.
-inline void run(Machine &m, void (*entry)()) { run(m, Program{entry}); }
-
-// Makes m the machine that the services act on, with fresh DOS state, for
-// tests that call the program's operations directly. run() does this itself.
-void attach(Machine &m);
-void detach();
-
-// m attached for a scope: detached again however the scope is left.
-class Attached {
-public:
-  explicit Attached(Machine &m) { attach(m); }
-  ~Attached() { detach(); }
-  Attached(const Attached &) = delete;
-  Attached &operator=(const Attached &) = delete;
-};
 
 // Ends the run in progress from within a service or a hook, as if the
 // program had ended with code; the machine stops it, so exit_code and

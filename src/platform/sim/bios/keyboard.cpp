@@ -1,6 +1,7 @@
 // INT 16h over the type-ahead buffer, with the BIOS's translation of the
 // enhanced keys for the old functions 00h and 01h.
-#include "platform/sim/state.h"
+#include "platform/sim/attached.h"
+#include "platform/sim/drive_changes.h"
 
 namespace sim {
 

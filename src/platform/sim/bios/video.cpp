@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sim/state.h"
+#include "platform/sim/attached.h"
 
 namespace sim {
 

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sim/attached.h"
 #include "platform/sim/bios/teletype.h"
 #include "platform/sim/dos/drive_files.h"
-#include "platform/sim/state.h"
+#include "platform/sim/dos/standard_handles.h"
+#include "platform/sim/drive_changes.h"
 
 namespace sim {
 
@@ -130,13 +132,6 @@ void reset_handles(Machine &m) {
   m.handles[4] = m.handles[3];
   m.handles[4].info = device_named("PRN", m.flavour)->info;
   m.handles[4].dos_path = "PRN";
-}
-
-void record_open_files(Machine &m) {
-  m.left_open.clear();
-  for (const auto &[number, h] : m.handles)
-    if (number > 4)
-      m.left_open.push_back(h.dos_path);
 }
 
 } // namespace sim

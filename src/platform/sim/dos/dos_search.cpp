@@ -6,8 +6,8 @@
 // machine, by the transfer area, where DOS keeps it in the area's first bytes.
 #include <cstring>
 
+#include "platform/sim/attached.h"
 #include "platform/sim/dos/drive_files.h"
-#include "platform/sim/state.h"
 
 namespace sim {
 

@@ -1,17 +1,18 @@
 // The DOS services beyond handles: version, drive and directory, Ctrl-Break
 // and critical errors, memory, the file-name parser, the program segment
-// prefix and the environment. Load-and-execute is the shell's
-// (shell/exec.cpp): it is where DOS hands over to the program it starts.
+// prefix and the environment, the program's end. Load-and-execute is the
+// shell's (shell/exec.cpp): it is where DOS hands over to the program it
+// starts.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "base/string_space.h"
+#include "platform/sim/attached.h"
 #include "platform/sim/bios/teletype.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/dos/file_name_parser.h"
-#include "platform/sim/state.h"
 
 namespace sim {
 
@@ -38,20 +39,6 @@ u32 drive_bits(const Machine &m) {
 }
 
 } // namespace
-
-std::vector<u8> environment_block_of(const Machine &m) {
-  std::vector<u8> block;
-  for (const std::string &entry : m.environment) {
-    block.insert(block.end(), entry.begin(), entry.end());
-    block.push_back(0);
-  }
-  EnvironmentEnd end{0, 1};
-  const u8 *end_bytes = reinterpret_cast<const u8 *>(&end);
-  block.insert(block.end(), end_bytes, end_bytes + sizeof end);
-  block.insert(block.end(), m.program_path.begin(), m.program_path.end());
-  block.push_back(0);
-  return block;
-}
 
 } // namespace sim
 
@@ -181,5 +168,26 @@ u8 dos_parse_file_name(const char *text, u8 options, u8 *fcb,
 }
 
 const u8 *command_tail() { return machine().psp.tail; }
+
+// The program reads the environment a byte a call, the whole block before
+// every start of the interpreter: the byte is taken from the attached
+// machine without the sampling of the string space, which the reading
+// leaves as it was and the next other service samples anyway.
+u8 environment_byte(u16 i) {
+  const std::vector<u8> &block =
+      (attachment.machine ? *attachment.machine : machine()).environment_block;
+  return i < block.size() ? block[i] : 0;
+}
+
+void dos_exit(u8 code) {
+  log_call("exit", std::to_string(code));
+  end_program(code);
+}
+
+void dos_end_without_code() {
+  log_call("end without code");
+  machine().ended_without_code = true;
+  end_program(0);
+}
 
 u16 stack_room() { return machine().stack_room; }

@@ -4,8 +4,9 @@
 // starts another.
 #include <cstring>
 
+#include "platform/sim/attached.h"
+#include "platform/sim/drive_changes.h"
 #include "platform/sim/shell/interpreter.h"
-#include "platform/sim/state.h"
 
 using namespace sim;
 

@@ -1,12 +1,25 @@
 // What the services of the simulated PC share: the attached machine, the
-// call log, fault injection and the ways a run ends.
+// call log, fault injection and the ways a run ends. The run (run/run.h)
+// attaches the machine and takes the ending back; everything here stands
+// on the record alone, so that every room can call it.
 #pragma once
 
+#include <csetjmp>
 #include <string>
 
 #include "platform/sim/machine.h"
 
 namespace sim {
+
+// What the run sets for the services: the machine they act on, the
+// program's string space in use for its peak, and where an ending jumps
+// back to (null outside sim::run).
+struct Attachment {
+  Machine *machine = nullptr;
+  u16 (*string_space_in_use)() = nullptr;
+  std::jmp_buf *run_end = nullptr;
+};
+extern Attachment attachment;
 
 // The attached machine; a loud stop when there is none.
 Machine &machine();
@@ -26,31 +39,13 @@ std::string answer_of(u16 error, const std::string &value);
 bool call_wanted();
 std::string hex(unsigned value, int digits = 2);
 
-// Ends the program's run with code, as dos_exit does. Outside a run there is
-// nothing to return to, so the process stops loudly.
+// Ends the program's run with code, as dos_exit does: back to the run,
+// which records what was left open. Outside a run there is nothing to
+// return to, so the process stops loudly.
 [[noreturn]] void end_program(u8 code);
 // Records a use of the machine that no real PC would survive, and ends the
 // run as if with exit code 255 so that the test cannot pass. The message is
 // a plain buffer: the jump would skip a string's destructor and leak it.
 [[noreturn]] void stop_on_misuse(const char *what);
-
-// The environment block DOS hands the program: the entries, an empty one,
-// then the count word and the program's path of DOS 3 and later.
-std::vector<u8> environment_block_of(const Machine &m);
-
-// A key was read: when a disk prompt waits, it is the user's word that the
-// diskette asked for is in, and every drive may hold another diskette now.
-void answer_disk_prompt(Machine &m);
-// The faults every drive met since they were last taken, drive letters
-// filled in; the host names the drives could not name meanwhile join
-// m.unseen_host_names.
-std::vector<DriveFault> take_drive_faults(Machine &m);
-// Only the host names, as take_drive_faults takes them.
-void take_unseen_names(Machine &m);
-
-// The standard handles and a fresh handle table for the streams of m.
-void reset_handles(Machine &m);
-// The DOS paths of the files open now, for the record at the end.
-void record_open_files(Machine &m);
 
 } // namespace sim
