@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/sim/dos/drive_files.h"
-#include "platform/sim/bios/teletype.h"
 #include "platform/sim/attached.h"
+#include "platform/sim/bios/teletype.h"
+#include "platform/sim/dos/drive_files.h"
 #include "platform/sim/run/run.h"
 #include "platform/sim/shell/interpreter.h"
 
