@@ -20,6 +20,19 @@ u16 take_handle(Machine &m, Handle &&h, u16 *handle) {
   return 0;
 }
 
+// A handle of COPY's for the file p.
+Handle copy_handle(const DosPath &p, bool created) {
+  Handle h;
+  h.kind = Handle::disk_file;
+  h.info = static_cast<u16>(p.drive - 'A');
+  h.mode = created ? 2 : 0;
+  h.dos_path = p.text();
+  h.copy = std::make_shared<CopyFile>();
+  h.copy->path = p;
+  h.copy->created = created;
+  return h;
+}
+
 CopyFile *copy_file_of(Machine &m, u16 handle) {
   Handle *h = find_handle(m, handle);
   return h ? h->copy.get() : nullptr;
@@ -33,27 +46,21 @@ std::string stamp_text(DosStamp s) {
 
 u16 open_source(Machine &m, const DosPath &p, u16 *handle) {
   u16 error = counted_fault(m, "open");
-  auto file = std::make_shared<CopyFile>();
-  file->path = p;
-  Handle h;
-  h.kind = Handle::disk_file;
-  h.info = static_cast<u16>(p.drive - 'A');
-  h.dos_path = p.text();
+  Handle h = copy_handle(p, false);
+  CopyFile &file = *h.copy;
   if (!error)
-    error = look_up_host(m, p, &file->entry, &file->host);
-  if (!error && file->entry.directory())
+    error = look_up_host(m, p, &file.entry, &file.host);
+  if (!error && file.entry.directory())
     error = dos_error_access_denied;
-  if (!error && file->host.empty()) {
+  if (!error && file.host.empty()) {
     std::unique_ptr<FileReader> reader;
     error = open_file_reader(m, p, &reader);
     h.reader = std::move(reader);
   }
-  h.copy = std::move(file);
-  std::string path = h.dos_path;
   if (!error)
     error = take_handle(m, std::move(h), handle);
   if (call_wanted())
-    log_call("open", path + " 00", result(error, error ? 0 : *handle));
+    log_call("open", p.text() + " 00", result(error, error ? 0 : *handle));
   return error;
 }
 
@@ -67,26 +74,18 @@ u16 open_late_reader(Machine &m, Handle &h) {
 
 u16 create_target(Machine &m, const DosPath &p, u16 *handle) {
   u16 error = counted_fault(m, "create");
-  Handle h;
-  h.kind = Handle::disk_file;
-  h.info = static_cast<u16>(p.drive - 'A');
-  h.mode = 2;
-  h.dos_path = p.text();
-  h.copy = std::make_shared<CopyFile>();
-  h.copy->path = p;
-  h.copy->created = true;
-  std::string path = h.dos_path;
   if (!error && write_protected(m, p.drive))
     error = dos_error_write_protected;
   if (!error)
-    error = take_handle(m, std::move(h), handle);
+    error = take_handle(m, copy_handle(p, true), handle);
   if (call_wanted())
-    log_call("create", path + " 0000", result(error, error ? 0 : *handle));
+    log_call("create", p.text() + " 0000", result(error, error ? 0 : *handle));
   return error;
 }
 
 u16 copy_between(Machine &m, u16 source, u16 target) {
-  const CopyFile *from = copy_file_of(m, source);
+  Handle *in = find_handle(m, source);
+  CopyFile *from = in ? in->copy.get() : nullptr;
   CopyFile *to = copy_file_of(m, target);
   if (!from || !to || !to->created)
     return dos_error_invalid_handle;
@@ -109,7 +108,8 @@ u16 copy_between(Machine &m, u16 source, u16 target) {
     if (n < copy_block)
       break;
   }
-  to->bytes = CopySource{from->host, find_handle(m, source)->reader, size};
+  // The source's host file goes with its bytes: nothing else reads it.
+  to->bytes = CopySource{std::move(from->host), in->reader, size};
   return 0;
 }
 

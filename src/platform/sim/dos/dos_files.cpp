@@ -17,11 +17,13 @@ namespace sim {
 Handle standard_handle(const Stream &s, Handle::Kind file_kind,
                        Flavour flavour);
 
+// The table is kept in the order of its numbers: the first gap is free.
 u16 free_handle(const Machine &m) {
-  for (u16 h = 0; h < handle_limit; ++h)
-    if (!m.handles.count(h))
-      return h;
-  return handle_limit;
+  u16 h = 0;
+  for (auto it = m.handles.begin(); it != m.handles.end() && it->first == h;
+       ++it)
+    ++h;
+  return std::min(h, handle_limit);
 }
 
 std::string result(u16 error, unsigned value) {

@@ -109,14 +109,16 @@ bool copy_source(Machine &m, std::string source, const std::string &target,
   // The file the word names, when it names one: found once, not listed.
   DriveEntry named;
   bool named_file = false, directory = false;
-  if (source.back() != ':' && resolve_path(m, source, &from) == 0 &&
-      locate(m, from, &directory) == 0) {
-    if (directory && source.find("*.*") == std::string::npos)
+  bool resolved = source.back() != ':' && resolve_path(m, source, &from) == 0;
+  if (resolved && locate(m, from, &directory) == 0) {
+    if (directory && source.find("*.*") == std::string::npos) {
       source += "\\*.*";
+      resolved = false; // made whole again below
+    }
     named_file = !directory;
     named.name = from.last();
   }
-  if (resolve_path(m, source, &from) != 0 ||
+  if ((!resolved && resolve_path(m, source, &from) != 0) ||
       resolve_path(m, target, &to) != 0) {
     *out += illegal_path;
     return false;
