@@ -76,7 +76,7 @@ struct Stream {
   std::function<void(const u8 *p, u16 n)> host_write;
 };
 
-// What the built-in COPY keeps with a handle of its own (dos/copy_files.h).
+// What the built-in COPY keeps with a handle of its own (dos/copy_handles.h).
 struct CopyFile;
 
 // One open DOS handle. The table is the machine's DOS state: run() builds it
