@@ -12,6 +12,7 @@
 
 #include "harness.h"
 #include "platform/sim/shell/interpreter.h"
+#include "support/drive_tree.h"
 
 namespace {
 
@@ -58,6 +59,20 @@ struct Fixture {
   }
 };
 
+// Which of the writes (counted from 1) of a whole run of the fixture, its
+// standard output a file, went to standard output: the others are COPY's.
+std::vector<int> standard_output_writes() {
+  Fixture f;
+  f.m.stdout_.kind = sim::Stream::file;
+  test::run(f.m);
+  std::vector<int> numbers;
+  int n = 0;
+  for (const sim::Call &c : f.m.calls)
+    if (c.service == "write" && (++n, c.arguments.rfind("1 ", 0) == 0))
+      numbers.push_back(n);
+  return numbers;
+}
+
 // The screen's rows with something on them, trailing blanks cut.
 std::vector<std::string> written_rows(const sim::Machine &m) {
   std::vector<std::string> rows;
@@ -101,7 +116,8 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
   const std::vector<std::string> complete = {
       prompt1, quits, copying_a, copying_b, prompt2, quits, copying_c};
   const Row rows[] = {
-      // Opens: 1 QUILDO.CFG, 2 DISK1.LST, 3 DISK2.LST.
+      // Opens: 1 QUILDO.CFG, 2 DISK1.LST, 3 and 4 COPY's of A.TXT and
+      // B.TXT, 5 DISK2.LST, 6 COPY's of C.TXT.
       {"critical error opening the first list",
        [](Fixture &f) {
          f.m.faults.push_back({"open", 2, 0x53});
@@ -109,10 +125,11 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
        1, usage_after({}), none},
       {"critical error opening the second list",
        [](Fixture &f) {
-         f.m.faults.push_back({"open", 3, 0x53});
+         f.m.faults.push_back({"open", 5, 0x53});
        },
        1, usage_after(ended_diskette1), disk1},
-      // Reads: 1 QUILDO.CFG, 2 and 3 the blocks of DISK1.LST.
+      // Reads: 1 QUILDO.CFG, 2 and 4 the blocks of DISK1.LST, 3 COPY's of
+      // A.TXT between them.
       {"critical error reading QUILDO.CFG",
        [](Fixture &f) {
          f.m.faults.push_back({"read", 1, 0x53});
@@ -120,23 +137,25 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
        1, usage_after({}), none},
       {"critical error reading mid-file",
        [](Fixture &f) {
-         f.m.faults.push_back({"read", 3, 0x53});
+         f.m.faults.push_back({"read", 4, 0x53});
        },
        1, usage_after({prompt1, quits, copying_a}), first},
       {"read refused mid-file",
        [](Fixture &f) {
-         f.m.faults.push_back({"read", 3, 5});
+         f.m.faults.push_back({"read", 4, 5});
        },
        1, usage_after({prompt1, quits, copying_a}), first},
-      // Closes: 1 DISK1.LST, 2 DISK2.LST, 3 QUILDO.CFG.
+      // Closes: COPY's two for each file (its source, then its target),
+      // 1 to 4 for A.TXT and B.TXT, then 5 DISK1.LST, 6 and 7 for C.TXT,
+      // 8 DISK2.LST, 9 QUILDO.CFG.
       {"critical error closing the first list",
        [](Fixture &f) {
-         f.m.faults.push_back({"close", 1, 0x53});
+         f.m.faults.push_back({"close", 5, 0x53});
        },
        1, usage_after(ended_diskette1), disk1},
       {"critical error closing QUILDO.CFG",
        [](Fixture &f) {
-         f.m.faults.push_back({"close", 3, 0x53});
+         f.m.faults.push_back({"close", 9, 0x53});
        },
        1, usage_after(complete), all},
       // The start of the interpreter, refused at the second entry.
@@ -209,12 +228,12 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
        1, usage_after({prompt1, quits, copying_a}), first},
       // A full disk behind standard output: every byte lost, the run goes on
       // (the machine refuses the writes; it has no short write), and the
-      // screen is never drawn on.
+      // screen is never drawn on. COPY's writes to D: count among them.
       {"standard output on a full disk",
        [](Fixture &f) {
          f.m.stdout_.kind = sim::Stream::file;
-         for (int i = 1; i <= 400; ++i)
-           f.m.faults.push_back({"write", i, 5});
+         for (int n : standard_output_writes())
+           f.m.faults.push_back({"write", n, 5});
        },
        0,
        {},
@@ -229,6 +248,72 @@ TEST(FaultTest, EachRefusalEndsTheWholeRunByItsRule) {
     EXPECT_EQ(f.copied(), r.copied) << r.name;
     EXPECT_FALSE(f.m.critical_errors_taken) << r.name;
   }
+}
+
+// A call of COPY's refused by DOS, for B.TXT of 40,000 bytes, which COPY
+// reads and writes in two blocks of 32 KB and less. COPY opens the source,
+// creates the target, reads and writes each block, takes the source's
+// date and time and sets them on the target, closes the source and then
+// the target; B.TXT's are the second of each kind after the program's
+// own. A refused call fails that copy alone: the file in D:\FILES is as
+// it was before it, no part of B.TXT, so that the check finds the entry
+// not restored, and the walk goes on with C.TXT.
+TEST(FaultTest, ARefusedCallOfCopyFailsItsFileAlone) {
+  struct Row {
+    const char *name;
+    const char *call;
+    int nth;
+    u16 error;
+  };
+  // Opens: 1 QUILDO.CFG, 2 DISK1.LST, 3 A.TXT, 4 B.TXT. Reads: 1
+  // QUILDO.CFG, 2 DISK1.LST, 3 A.TXT, 4 the rest of DISK1.LST, 5 and 6
+  // B.TXT. Writes: 1 A.TXT, 2 and 3 B.TXT. Closes: 1 and 2 A.TXT's, 3 and
+  // 4 B.TXT's.
+  const Row rows[] = {
+      {"the second read of the source refused", "read", 6, 5},
+      {"a read fault in the first block", "read", 5, 30},
+      {"the first write refused", "write", 2, 5},
+      {"the source not opened", "open", 4, 5},
+      {"the target not created", "create", 2, 5},
+      {"the date not set on the target", "set_file_time", 2, 5},
+      {"the target not closed", "close", 4, 5},
+  };
+  const std::string big(40000, 'b');
+  for (bool older : {false, true})
+    for (const Row &r : rows) {
+      std::string name = std::string(r.name) + (older ? ", over a file" : "");
+      Fixture f;
+      f.dir.write("b/B.TXT", big);
+      if (older)
+        f.dir.write("d/FILES/B.TXT", "an older B.TXT");
+      f.m.faults.push_back({r.call, r.nth, r.error});
+      test::run(f.m);
+      EXPECT_EQ(f.m.exit_code, 3) << name;
+      EXPECT_EQ(written_rows(f.m),
+                (std::vector<std::string>{prompt1, quits, copying_a, copying_b,
+                                          "    Not restored: B:B.TXT", prompt2,
+                                          quits, copying_c}))
+          << name;
+      // Nothing else in D:\FILES: no half file, under any name.
+      const std::vector<std::string> left =
+          older ? std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}
+                : std::vector<std::string>{"A.TXT", "C.TXT"};
+      EXPECT_EQ(f.copied(), left) << name;
+      if (older) {
+        EXPECT_EQ(test::file_bytes(f.dir.path / "d/FILES/B.TXT"),
+                  "an older B.TXT")
+            << name;
+      }
+      EXPECT_TRUE(f.m.left_open.empty()) << name;
+      EXPECT_EQ(f.m.not_restored.size(), 1u) << name;
+      if (f.m.not_restored.size() != 1)
+        continue; // the rows after it still run
+      EXPECT_EQ(f.m.not_restored[0].file, "B.TXT") << name;
+      EXPECT_EQ(f.m.not_restored[0].why,
+                older ? Shortfall::size_differs
+                      : Shortfall::missing_at_destination)
+          << name;
+    }
 }
 
 // The searches that check the copies, refused by DOS. The destination's

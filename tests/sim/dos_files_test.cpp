@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/sim/dos/copy_handles.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/run/run.h"
 
@@ -82,6 +83,30 @@ TEST_F(Drive, ADiskFileReadsInBlocksAndRefusesWrites) {
   EXPECT_EQ(dos_write(handle, buffer, 1, &count), 5);
   EXPECT_EQ(dos_open("C:\\QUILDO.CFG", 0x42, &handle), 5);
   EXPECT_EQ(dos_set_device_info(5, 0x20), 1); // not a device
+}
+
+// COPY's handles are entries of the program's own table: the lowest free
+// number, read and closed by the same services. A target COPY created is
+// written at its close, empty when nothing was copied into it.
+TEST_F(Drive, CopysHandlesAreOfTheOneTable) {
+  sim::DosPath cfg{'C', {"QUILDO.CFG"}}, made{'C', {"NEW.TXT"}};
+  u16 source = 0, target = 0, program = 0, info = 0, count = 0;
+  ASSERT_EQ(sim::open_source(m, cfg, &source), 0);
+  ASSERT_EQ(sim::create_target(m, made, &target), 0);
+  EXPECT_EQ(source, 5);
+  EXPECT_EQ(target, 6);
+  ASSERT_EQ(dos_open("C:\\QUILDO.CFG", 0x40, &program), 0);
+  EXPECT_EQ(program, 7);
+  EXPECT_EQ(dos_get_device_info(source, &info), 0);
+  EXPECT_EQ(info, 0x0002);
+  u8 buffer[512];
+  EXPECT_EQ(dos_read(source, buffer, 512, &count), 0);
+  EXPECT_EQ(count, 512);
+  EXPECT_EQ(dos_close(source), 0);
+  EXPECT_FALSE(fs::exists(dir / "NEW.TXT"));
+  EXPECT_EQ(dos_close(target), 0);
+  EXPECT_EQ(fs::file_size(dir / "NEW.TXT"), 0u);
+  EXPECT_EQ(sim::close_file(m, program), 0);
 }
 
 TEST_F(Drive, StandardHandlesFollowTheStreams) {

@@ -87,7 +87,9 @@ TEST_F(Limited, AWriteProtectedDriveTakesNoWrite) {
   m.drives['E'] = dir; // the same folder, writable, as a source
   EXPECT_EQ(sim::write_file(m, path("D:\\OLD.TXT"), bytes_of("x"), false), 19);
   EXPECT_EQ(sim::write_file(m, path("D:\\OLD.TXT"), bytes_of("x"), true), 19);
-  EXPECT_EQ(sim::copy_file(m, path("E:\\NEW.TXT"), path("D:\\OLD.TXT")), 19);
+  EXPECT_EQ(
+      sim::write_copy(m, path("D:\\OLD.TXT"), {dir / "NEW.TXT", {}, 3}, {}),
+      19);
   EXPECT_EQ(sim::remove_file(m, path("D:\\OLD.TXT")), 19);
   u16 handle = 0;
   sim::Attached attached(m);

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/sim/dos/drive_files.h"
+#include "platform/sim/dos/copy_handles.h"
 #include "platform/sim/drives/fat_image.h"
 #include "platform/sim/drives/image_drive.h"
 #include "platform/sim/rules/dos_time.h"
@@ -62,6 +62,7 @@ struct ImageDrive : ::testing::Test {
   }
   std::string copy(const std::string &command) {
     m.stdout_.bytes.clear();
+    sim::Attached attached(m); // COPY's handles are DOS's
     sim::run_interpreter(m, test::tail_of("/C " + command));
     return {m.stdout_.bytes.begin(), m.stdout_.bytes.end()};
   }
@@ -218,14 +219,22 @@ TEST_F(ImageDrive, EveryWriteIsRefusedAndTheImageStaysAsItWas) {
        "error 19"},
       {"copy from a folder",
        [&] {
-         return error(
-             sim::copy_file(m, path("D:\\NEW.TXT"), path("B:\\SUB\\NEW.TXT")));
+         return error(sim::write_copy(m, path("B:\\SUB\\NEW.TXT"),
+                                      {dir / "d" / "NEW.TXT", {}, 3}, {}));
        },
        "error 19"},
       {"copy within the image",
        [&] {
-         return error(
-             sim::copy_file(m, path("B:\\NOTES.TXT"), path("B:\\README.TXT")));
+         std::unique_ptr<sim::FileReader> notes;
+         EXPECT_EQ(sim::open_file_reader(m, path("B:\\NOTES.TXT"), &notes), 0);
+         return error(sim::write_copy(m, path("B:\\README.TXT"),
+                                      {{}, std::move(notes), 5}, {}));
+       },
+       "error 19"},
+      {"COPY's create",
+       [&] {
+         u16 handle = 0;
+         return error(sim::create_target(m, path("B:\\NEW.TXT"), &handle));
        },
        "error 19"},
       {"delete",
@@ -301,7 +310,9 @@ TEST_F(ImageDrive, AnOpenFileDoesNotReadTheNextDiskette) {
 }
 
 // BIG.DAT's FAT entry for its last cluster of the first run made to point
-// at itself: that file cannot be read, the others copy as before.
+// at itself: that file cannot be read, the others copy as before. The
+// drive finds the damage when the file is opened, and a source that does
+// not open is the one COPY's message names.
 TEST_F(ImageDrive, ADamagedFileFailsAlone) {
   sim::FatImage good;
   ASSERT_EQ(sim::open_fat_image(image_file, &good), "");
@@ -329,7 +340,7 @@ TEST_F(ImageDrive, ADamagedFileFailsAlone) {
   disk_image::write_bytes(damaged, b);
   mount(damaged);
   EXPECT_EQ(copy("COPY B:*.* D:\\"),
-            "Copy failure : D:\\.\r\n LONGFI~1.TXT\r\n NOTES.TXT\r\n"
+            "Copy failure : B:*.*.\r\n LONGFI~1.TXT\r\n NOTES.TXT\r\n"
             " README.TXT\r\n   3 File(s) copied.\r\n");
   EXPECT_EQ(destination(), (std::map<std::string, std::string>{
                                {"LONGFI~1.TXT", "long"},

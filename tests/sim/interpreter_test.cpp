@@ -53,6 +53,7 @@ struct Interpreter : ::testing::Test {
 
   std::string run(const std::string &command) {
     m.stdout_.bytes.clear();
+    sim::Attached attached(m); // COPY's handles are DOS's
     sim::run_interpreter(m, tail_of("/C " + command));
     return {m.stdout_.bytes.begin(), m.stdout_.bytes.end()};
   }
@@ -83,6 +84,7 @@ TEST_F(Interpreter, StartsAreRefusedAsDosRefusesThem) {
       {"\\COMMAND.COM", 2, 2}, // the root of the current drive, C:
       {"Q:\\COMMAND.COM", 2, 15},
   };
+  sim::Attached attached(m);
   for (sim::Flavour flavour : {sim::Flavour::dosbox, sim::Flavour::ms_dos})
     for (const Row &r : rows) {
       m.flavour = flavour;
@@ -128,6 +130,81 @@ TEST_F(Interpreter, CopiesAsDosboxCopyDoes) {
     fs::create_directories(dir / "d" / "files");
     EXPECT_EQ(run(r.command), r.output) << r.command;
     EXPECT_EQ(destination(), r.copied) << r.command;
+  }
+}
+
+// COPY reads and writes through DOS's handles, from the program's own
+// table, and its calls count with the program's: a call refused fails the
+// copy of its file alone, which leaves nothing in D:\FILES, and DOSBox's
+// message names the source when the source would not open. For each file
+// COPY opens its source, creates its target, reads and writes, takes the
+// source's date and time and sets them on the target, and closes the
+// source, then the target.
+TEST_F(Interpreter, ARefusedCallFailsTheCopyOfItsFileAlone) {
+  using Files = std::map<std::string, std::string>;
+  const Files both = {{"A.TXT", "first"}, {"B.TXT", "second"}};
+  const Files a = {{"A.TXT", "first"}}, b = {{"B.TXT", "second"}};
+  const std::string a_failed = "Copy failure : D:\\FILES.\r\n B.TXT\r\n"
+                               "   1 File(s) copied.\r\n";
+  struct Row {
+    const char *what;
+    sim::MachineSetup::Fault fault;
+    u16 held; // handles the program has open beside the standard ones
+    std::string output;
+    Files copied;
+  };
+  const Row rows[] = {
+      {"none", {}, 0, " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n", both},
+      {"A.TXT not opened",
+       {"open", 1, 2},
+       0,
+       "Copy failure : B:*.TXT.\r\n B.TXT\r\n   1 File(s) copied.\r\n",
+       b},
+      {"A.TXT's target not created", {"create", 1, 5}, 0, a_failed, b},
+      {"A.TXT not read", {"read", 1, 30}, 0, a_failed, b},
+      {"B.TXT not written",
+       {"write", 2, 5},
+       0,
+       " A.TXT\r\nCopy failure : D:\\FILES.\r\n   1 File(s) copied.\r\n",
+       a},
+      {"A.TXT's date not read", {"get_file_time", 1, 5}, 0, a_failed, b},
+      {"A.TXT's target not closed", {"close", 2, 5}, 0, a_failed, b},
+      // DOSBox's COPY takes no notice of its source's close.
+      {"A.TXT's source not closed",
+       {"close", 1, 6},
+       0,
+       " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n",
+       both},
+      {"one handle left, none for the target",
+       {},
+       14,
+       "Copy failure : D:\\FILES.\r\nCopy failure : D:\\FILES.\r\n"
+       "   0 File(s) copied.\r\n",
+       {}},
+      {"no handle left",
+       {},
+       15,
+       "Copy failure : B:*.TXT.\r\nCopy failure : B:*.TXT.\r\n"
+       "   0 File(s) copied.\r\n",
+       {}},
+  };
+  for (const Row &r : rows) {
+    fs::remove_all(dir / "d" / "files");
+    fs::create_directories(dir / "d" / "files");
+    m.faults.clear();
+    if (r.fault.nth)
+      m.faults.push_back(r.fault);
+    m.stdout_.bytes.clear();
+    sim::Attached attached(m);
+    for (u16 h = 5; h < 5 + r.held; ++h)
+      m.handles[h].dos_path = "C:\\OPEN.TXT";
+    sim::run_interpreter(m, tail_of("/C COPY B:*.TXT D:\\FILES"));
+    EXPECT_EQ(std::string(m.stdout_.bytes.begin(), m.stdout_.bytes.end()),
+              r.output)
+        << r.what;
+    EXPECT_EQ(destination(), r.copied) << r.what;
+    // COPY's own handles are gone, whatever it met.
+    EXPECT_EQ(m.handles.size(), 5u + r.held) << r.what;
   }
 }
 

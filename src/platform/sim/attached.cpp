@@ -32,6 +32,10 @@ u16 injected_fault(const char *kind) {
     log_call("stopped by the host");
     end_program(255);
   }
+  return counted_fault(m, kind);
+}
+
+u16 counted_fault(Machine &m, const char *kind) {
   int n = ++m.call_counts[kind];
   for (const Machine::Fault &f : m.faults)
     if (f.call == kind && f.nth == n)

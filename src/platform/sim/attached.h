@@ -28,6 +28,11 @@ Machine &machine();
 // service calls it, so the count is kept by the literal it names, and a
 // stop the host wants (stop_wanted) ends the run here.
 u16 injected_fault(const char *kind);
+// The same count and answer without the host's stop: for the services of
+// the built-in COPY, which runs inside a service (load-and-execute) whose
+// frames a stop must not jump over; a copy asks for a stop between its
+// steps instead.
+u16 counted_fault(Machine &m, const char *kind);
 
 // One call of a service, for the record (and the watch).
 void log_call(std::string service, std::string arguments = "",

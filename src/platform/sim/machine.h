@@ -76,6 +76,9 @@ struct Stream {
   std::function<void(const u8 *p, u16 n)> host_write;
 };
 
+// What the built-in COPY keeps with a handle of its own (dos/copy_handles.h).
+struct CopyFile;
+
 // One open DOS handle. The table is the machine's DOS state: run() builds it
 // anew, with the three standard handles, at every start.
 struct Handle {
@@ -91,6 +94,8 @@ struct Handle {
   // A disk file, read a block at a time as the program asks: a large file
   // is never held whole.
   std::shared_ptr<FileReader> reader;
+  // A file the built-in COPY opened or created; none for the program's.
+  std::shared_ptr<CopyFile> copy;
 };
 
 // One load-and-execute call as the program made it.
@@ -147,7 +152,10 @@ struct MachineSetup {
 
   // Fault injection: the nth call (from 1) of a kind fails with a DOS error.
   // Kinds: open, read, write, close, get_device_info, set_device_info,
-  // current_directory, resize, exec, find_first, find_next.
+  // current_directory, resize, exec, find_first, find_next; and create,
+  // get_file_time and set_file_time, which only the built-in COPY calls.
+  // COPY's own opens, reads, writes and closes count with the program's,
+  // as DOS counts every call of a function.
   struct Fault {
     std::string call;
     int nth;

@@ -7,7 +7,9 @@
 
 #include "platform/sim/attached.h"
 #include "platform/sim/bios/teletype.h"
+#include "platform/sim/dos/copy_handles.h"
 #include "platform/sim/dos/drive_files.h"
+#include "platform/sim/dos/handle_table.h"
 #include "platform/sim/dos/standard_handles.h"
 #include "platform/sim/drive_changes.h"
 
@@ -17,25 +19,13 @@ namespace sim {
 Handle standard_handle(const Stream &s, Handle::Kind file_kind,
                        Flavour flavour);
 
-namespace {
-
-constexpr u16 handle_limit = 20; // entries in the program's handle table
-
+// The table is kept in the order of its numbers: the first gap is free.
 u16 free_handle(const Machine &m) {
-  for (u16 h = 0; h < handle_limit; ++h)
-    if (!m.handles.count(h))
-      return h;
-  return handle_limit;
-}
-
-u16 open_disk_file(const Machine &m, const DosPath &p, Handle *h) {
-  std::unique_ptr<FileReader> reader;
-  if (u16 error = open_file_reader(m, p, &reader))
-    return error;
-  h->reader = std::move(reader);
-  h->kind = Handle::disk_file;
-  h->info = static_cast<u16>(p.drive - 'A');
-  return 0;
+  u16 h = 0;
+  for (auto it = m.handles.begin(); it != m.handles.end() && it->first == h;
+       ++it)
+    ++h;
+  return std::min(h, handle_limit);
 }
 
 std::string result(u16 error, unsigned value) {
@@ -52,6 +42,33 @@ Handle *find_handle(Machine &m, u16 handle) {
     h = standard_handle(
         s, handle == 0 ? Handle::standard_in : Handle::standard_out, m.flavour);
   return &h;
+}
+
+u16 close_handle(Machine &m, u16 handle, u16 error) {
+  auto it = m.handles.find(handle);
+  if (!error && it == m.handles.end())
+    error = dos_error_invalid_handle;
+  if (!error) {
+    std::shared_ptr<CopyFile> file = std::move(it->second.copy);
+    m.handles.erase(it);
+    if (file && file->created)
+      error = write_target(m, *file);
+  }
+  if (call_wanted())
+    log_call("close", std::to_string(handle), result(error, 0));
+  return error;
+}
+
+namespace {
+
+u16 open_disk_file(const Machine &m, const DosPath &p, Handle *h) {
+  std::unique_ptr<FileReader> reader;
+  if (u16 error = open_file_reader(m, p, &reader))
+    return error;
+  h->reader = std::move(reader);
+  h->kind = Handle::disk_file;
+  h->info = static_cast<u16>(p.drive - 'A');
+  return 0;
 }
 
 // Console input comes from the type-ahead buffer, a line at most, as DOS
@@ -193,7 +210,9 @@ u16 dos_read(u16 handle, void *p, u16 n, u16 *count) {
     switch (h->kind) {
     case Handle::disk_file: {
       std::size_t got = 0;
-      error = h->reader->read(bytes, n, &got);
+      error = h->reader ? 0 : open_late_reader(m, *h);
+      if (!error)
+        error = h->reader->read(bytes, n, &got);
       *count = error ? 0 : static_cast<u16>(got);
       break;
     }
@@ -252,12 +271,7 @@ u16 dos_write(u16 handle, const void *p, u16 n, u16 *count) {
 
 u16 dos_close(u16 handle) {
   Machine &m = machine();
-  u16 error = injected_fault("close");
-  if (!error && !m.handles.erase(handle))
-    error = dos_error_invalid_handle;
-  if (call_wanted())
-    log_call("close", std::to_string(handle), result(error, 0));
-  return error;
+  return close_handle(m, handle, injected_fault("close"));
 }
 
 u16 dos_get_device_info(u16 handle, u16 *info) {

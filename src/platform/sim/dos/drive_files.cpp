@@ -119,30 +119,27 @@ u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
   return error;
 }
 
-u16 copy_file(Machine &m, const DosPath &from, const DosPath &to) {
+u16 look_up_host(const Machine &m, const DosPath &p, DriveEntry *entry,
+                 std::filesystem::path *host) {
+  return kind_of(m, p.drive).look_up_host(p.names, entry, host);
+}
+
+u16 write_copy(Machine &m, const DosPath &to, const CopySource &source,
+               DosStamp stamp) {
   if (write_protected(m, to.drive))
     return dos_error_write_protected;
   std::uint64_t room = room_for(m, to, false);
   bool limited = room != std::numeric_limits<std::uint64_t>::max();
-  // The source's entry, looked up once: its size where the room is
-  // limited, and the date and time the copy keeps, as DOS's COPY does.
-  DriveEntry source;
-  std::filesystem::path host;
-  u16 error = kind_of(m, from.drive).look_up_host(from.names, &source, &host);
-  std::uint64_t fits = std::min<std::uint64_t>(source.size, room);
-  std::uint64_t n = limited ? fits : room;
-  DosStamp stamp{source.date, source.time};
-  // A source kept as a host file is copied on the host, its bytes never
-  // read in; any other is read a block at a time, never held whole.
-  if (!error && !host.empty() && !source.directory()) {
-    error = kind_of(m, to.drive).write_from_host(to.names, host, n, stamp);
-  } else if (!error) {
-    std::unique_ptr<FileReader> reader;
-    error = kind_of(m, from.drive).open_reader(from.names, &reader);
-    n = fits;
-    if (!error)
-      error =
-          kind_of(m, to.drive).write_from_reader(to.names, *reader, n, stamp);
+  std::uint64_t n = std::min(source.size, room);
+  DriveFiles &kind = kind_of(m, to.drive);
+  u16 error = 0;
+  // A host file is copied whole where no limit counts: it may have grown
+  // since it was found, and the host copies what it holds.
+  if (!source.host.empty()) {
+    n = limited ? n : room;
+    error = kind.write_from_host(to.names, source.host, n, stamp);
+  } else {
+    error = kind.write_from_reader(to.names, *source.reader, n, stamp);
   }
   if (!error && limited)
     take_room(m, to, room, n);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,10 +48,26 @@ u16 open_file_reader(const Machine &m, const DosPath &p,
 u16 write_file(Machine &m, const DosPath &p, std::span<const u8> bytes,
                bool append);
 
-// Copies the file from onto to (replacing it) with the same rules as
-// write_file, and gives the copy from's date and time; 2, 3, or 5 when
-// from is a directory.
-u16 copy_file(Machine &m, const DosPath &from, const DosPath &to);
+// As look_up, and *host the host file that holds p where its drive keeps
+// its files on the host, else empty.
+u16 look_up_host(const Machine &m, const DosPath &p, DriveEntry *entry,
+                 std::filesystem::path *host);
+
+// What a copy writes: the bytes of a source that was size bytes when it
+// was found, either a host file (copied on the host, its bytes never read
+// in) or a reader's (read a block at a time, never held whole).
+struct CopySource {
+  std::filesystem::path host; // empty: read through reader
+  std::shared_ptr<FileReader> reader;
+  std::uint64_t size = 0;
+};
+
+// Writes to (replacing it) with the bytes of source under the rules of
+// write_file, and gives it stamp, as COPY gives each copy its source's
+// date and time (a stamp that is no date is left out). Errors as
+// DriveFiles::write.
+u16 write_copy(Machine &m, const DosPath &to, const CopySource &source,
+               DosStamp stamp);
 
 u16 remove_file(Machine &m, const DosPath &p);
 

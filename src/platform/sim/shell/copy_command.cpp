@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sim/dos/drive_files.h"
+#include "platform/sim/dos/copy_handles.h"
 
 namespace sim {
 
@@ -72,12 +72,33 @@ bool same_bytes(const Machine &m, const DosPath &a, const DosPath &b) {
   return true;
 }
 
-// Copies one file found by the source's pattern; false when COPY says it
-// failed.
-bool copy_one(Machine &m, const DosPath &from, const DosPath &to, bool verify) {
-  if (copy_file(m, from, to) != 0)
-    return false;
-  return !verify || same_bytes(m, to, from);
+// How the copy of one file ended: DOSBox's COPY names the source in its
+// failure message when the source would not open, else the target.
+enum class Copied { whole, source_failed, target_failed };
+
+// Copies one file found by the source's pattern through DOS's handles, as
+// DOSBox's COPY does: the source opened, the target created, the bytes
+// read and written, the date and time kept, both closed. A copy that met
+// an error leaves its target as it was: what it had open goes, the target
+// unwritten.
+Copied copy_one(Machine &m, const DosPath &from, const DosPath &to,
+                bool verify) {
+  u16 source = 0, target = 0;
+  if (open_source(m, from, &source) != 0)
+    return Copied::source_failed;
+  bool created = create_target(m, to, &target) == 0;
+  DosStamp stamp;
+  bool whole = created && copy_between(m, source, target) == 0 &&
+               file_time(m, source, &stamp) == 0 &&
+               set_file_time(m, target, stamp) == 0;
+  close_file(m, source); // its answer changes nothing, as in DOSBox's COPY
+  whole = whole && close_file(m, target) == 0;
+  drop_file(m, source);
+  if (created)
+    drop_file(m, target);
+  if (whole && verify)
+    whole = same_bytes(m, to, from);
+  return whole ? Copied::whole : Copied::target_failed;
 }
 
 // One source word copied to the target word; false when COPY gives up on
@@ -88,14 +109,16 @@ bool copy_source(Machine &m, std::string source, const std::string &target,
   // The file the word names, when it names one: found once, not listed.
   DriveEntry named;
   bool named_file = false, directory = false;
-  if (source.back() != ':' && resolve_path(m, source, &from) == 0 &&
-      locate(m, from, &directory) == 0) {
-    if (directory && source.find("*.*") == std::string::npos)
+  bool resolved = source.back() != ':' && resolve_path(m, source, &from) == 0;
+  if (resolved && locate(m, from, &directory) == 0) {
+    if (directory && source.find("*.*") == std::string::npos) {
       source += "\\*.*";
+      resolved = false; // made whole again below
+    }
     named_file = !directory;
     named.name = from.last();
   }
-  if (resolve_path(m, source, &from) != 0 ||
+  if ((!resolved && resolve_path(m, source, &from) != 0) ||
       resolve_path(m, target, &to) != 0) {
     *out += illegal_path;
     return false;
@@ -121,8 +144,10 @@ bool copy_source(Machine &m, std::string source, const std::string &target,
     file.names.push_back(e.name);
     if (into_directory)
       onto.names.push_back(e.name);
-    if (!copy_one(m, file, onto, verify)) {
-      *out += "Copy failure : " + target + ".\r\n";
+    if (Copied c = copy_one(m, file, onto, verify); c != Copied::whole) {
+      *out +=
+          "Copy failure : " + (c == Copied::source_failed ? source : target) +
+          ".\r\n";
       continue;
     }
     *out += " " + e.name + "\r\n";

@@ -24,7 +24,7 @@ u16 start_program(Machine &m, const std::string &path,
 
 // The built-in interpreter's run with a command tail: "/C" and one command,
 // COPY (any case) carried out, any other command ignored; without "/C" it
-// ends at once.
+// ends at once. m must be attached: COPY's handles are DOS's.
 void run_interpreter(Machine &m, const std::vector<u8> &tail);
 
 // Appends bytes to the file path on a mapped drive, creating it when it is
