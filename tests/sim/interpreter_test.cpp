@@ -15,6 +15,7 @@
 
 #include "platform/sim/bios/teletype.h"
 #include "platform/sim/drives/folder_drive.h"
+#include "platform/sim/run/run.h"
 #include "platform/sim/shell/interpreter.h"
 #include "support/command_tail.h"
 

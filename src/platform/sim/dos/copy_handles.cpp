@@ -1,7 +1,7 @@
 #include "platform/sim/dos/copy_handles.h"
 
-#include "platform/sim/dos/handle_table.h"
 #include "platform/sim/attached.h"
+#include "platform/sim/dos/handle_table.h"
 
 namespace sim {
 
