@@ -36,7 +36,7 @@ bool FolderIndex::same_stamp(const Stamp &a, const Stamp &b) {
          same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
 }
 
-bool FolderIndex::stamp_of(const fs::path &folder, Stamp *s) {
+bool FolderIndex::stamp_of(const std::string &folder, Stamp *s) {
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return false;
@@ -44,8 +44,14 @@ bool FolderIndex::stamp_of(const fs::path &folder, Stamp *s) {
   return true;
 }
 
-bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
+bool FolderIndex::read_folder(const std::string &folder, const Stamp &stamp,
                               Folder *f) {
+  // Watched before it is read, and what came before taken, so that only a
+  // change after the reading marks it stale.
+  f->watched = notices_ && watch_.watch(folder);
+  if (f->watched)
+    take_notices();
+  f->stale = false;
   DIR *d = opendir(folder.c_str());
   if (!d)
     return false;
@@ -59,8 +65,9 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
   f->names.clear();
   f->unnamed.clear();
   f->stamp = stamp;
-  f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
-            nanoseconds_since(stamp.changed) < coarse_clock_ns;
+  f->racy =
+      !f->watched && (nanoseconds_since(stamp.modified) < coarse_clock_ns ||
+                      nanoseconds_since(stamp.changed) < coarse_clock_ns);
   while (dirent *de = readdir(d)) {
     std::string host = de->d_name;
     if (host[0] == '.')
@@ -74,7 +81,7 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_UNKNOWN) {
       HostStatus s;
-      if (!host_status(folder / host, &s))
+      if (!host_status(host_path(folder, host), &s))
         continue;
       directory = s.directory;
     } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
@@ -93,34 +100,63 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
   return true;
 }
 
+// Whether a folder that is not watched is as it was read, by its stamp
+// now. A miss asks for a reading that the stamp can trust.
+bool FolderIndex::fresh(const Folder &f, const Stamp &now, bool missed) const {
+  return !f.stale && same_stamp(f.stamp, now) &&
+         !(f.racy &&
+           (missed || nanoseconds_since(now.modified) >= coarse_clock_ns));
+}
+
 // The index of folder, read again when the host changed it; nullptr when
-// it is no folder. A miss asks for a reading that the stamp can trust.
-FolderIndex::Folder *FolderIndex::folder_of(const fs::path &folder,
+// it is no folder. A watched folder costs no call of the host but the read
+// of the notices.
+FolderIndex::Folder *FolderIndex::folder_of(const std::string &folder,
                                             bool missed) {
+  take_notices();
+  auto it = folders_.find(folder);
+  if (it != folders_.end() && it->second.watched && !it->second.stale)
+    return &it->second;
   Stamp stamp;
-  std::string key = folder.string();
   if (!stamp_of(folder, &stamp)) {
-    folders_.erase(key);
+    if (it != folders_.end())
+      folders_.erase(it);
     return nullptr;
   }
-  auto it = folders_.find(key);
-  bool fresh =
-      it != folders_.end() && same_stamp(it->second.stamp, stamp) &&
-      !(it->second.racy &&
-        (missed || nanoseconds_since(stamp.modified) >= coarse_clock_ns));
-  if (fresh)
+  if (it != folders_.end() && !it->second.watched &&
+      fresh(it->second, stamp, missed))
     return &it->second;
-  Folder &f = folders_[key];
+  Folder &f = folders_[folder];
   if (!read_folder(folder, stamp, &f)) {
-    folders_.erase(key);
+    folders_.erase(folder);
     return nullptr;
   }
   return &f;
 }
 
+void FolderIndex::take_notices() {
+  watch_.take(
+      [this](std::string_view path, Stale scope) { mark_stale(path, scope); });
+}
+
+void FolderIndex::mark_stale(std::string_view path, Stale scope) {
+  if (scope == Stale::folder) {
+    auto it = folders_.find(std::string(path));
+    if (it != folders_.end())
+      it->second.stale = true;
+    return;
+  }
+  for (auto &[key, f] : folders_)
+    if (scope == Stale::everything || path.empty() ||
+        (key.starts_with(path) &&
+         (key.size() == path.size() || path.back() == '/' ||
+          key[path.size()] == '/')))
+      f.stale = true;
+}
+
 // After a change of the machine's own the stamp is the machine's: the index
 // already says what the change did.
-void FolderIndex::take_stamp(const fs::path &folder, Folder &f) {
+void FolderIndex::take_stamp(const std::string &folder, Folder &f) {
   Stamp stamp;
   if (stamp_of(folder, &stamp)) {
     f.stamp = stamp;
@@ -128,7 +164,17 @@ void FolderIndex::take_stamp(const fs::path &folder, Folder &f) {
   }
 }
 
-bool host_status(const fs::path &p, HostStatus *status) {
+std::string host_path(const std::string &folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  if (path.empty() || path.back() != '/')
+    path += '/';
+  path += name;
+  return path;
+}
+
+bool host_status(const std::string &p, HostStatus *status) {
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 ||
       !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
@@ -141,7 +187,7 @@ bool host_status(const fs::path &p, HostStatus *status) {
   return true;
 }
 
-bool FolderIndex::find(const fs::path &folder, const std::string &dos_name,
+bool FolderIndex::find(const std::string &folder, const std::string &dos_name,
                        FolderEntry *entry, HostStatus *status) {
   Folder *f = folder_of(folder, false);
   FolderEntry e;
@@ -149,18 +195,18 @@ bool FolderIndex::find(const fs::path &folder, const std::string &dos_name,
   // or a hit that is gone, reads the folder again only when the reading
   // may be stale: else the stamp says that nothing has changed.
   bool found = f && f->names.first(dos_name, &e) &&
-               (!status || host_status(folder / e.host_name, status));
+               (!status || host_status(host_path(folder, e.host_name), status));
   if (!found && f && f->racy) {
     f = folder_of(folder, true);
     found = f && f->names.first(dos_name, &e) &&
-            (!status || host_status(folder / e.host_name, status));
+            (!status || host_status(host_path(folder, e.host_name), status));
   }
   if (found)
     *entry = std::move(e);
   return found;
 }
 
-bool FolderIndex::list(const fs::path &folder,
+bool FolderIndex::list(const std::string &folder,
                        std::vector<FolderEntry> *entries) {
   entries->clear();
   // A listing may be looking for a file just made: as a miss does, it
@@ -177,33 +223,47 @@ bool FolderIndex::list(const fs::path &folder,
   return true;
 }
 
-void FolderIndex::note_added(const fs::path &folder, const FolderEntry &e) {
-  auto it = folders_.find(folder.string());
+// A watched folder's own notice of the change is the machine's, and says
+// nothing new; another's stamp is taken again.
+void FolderIndex::note_added(const std::string &folder, const FolderEntry &e,
+                             OwnChange how) {
+  auto it = folders_.find(folder);
   if (it == folders_.end())
     return; // read when first used
   it->second.names.insert(e);
-  take_stamp(folder, it->second);
+  if (it->second.watched)
+    watch_.expect(folder, how, e.host_name);
+  else
+    take_stamp(folder, it->second);
 }
 
-void FolderIndex::note_removed(const fs::path &folder,
+void FolderIndex::note_removed(const std::string &folder,
                                const std::string &dos_name,
                                const std::string &host_name) {
-  auto it = folders_.find(folder.string());
+  auto it = folders_.find(folder);
   if (it == folders_.end())
     return;
   it->second.names.remove(dos_name, host_name);
-  take_stamp(folder, it->second);
+  if (it->second.watched)
+    watch_.expect(folder, OwnChange::removed, host_name);
+  else
+    take_stamp(folder, it->second);
 }
 
-void FolderIndex::note_miss(const fs::path &folder) {
-  auto it = folders_.find(folder.string());
+void FolderIndex::note_miss(const std::string &folder) {
+  auto it = folders_.find(folder);
   if (it == folders_.end())
     return;
   for (const std::string &host : it->second.unnamed) {
-    fs::path path = folder / host;
-    if (told_.insert(path.string()).second)
+    std::string path = host_path(folder, host);
+    if (told_.insert(path).second)
       unseen_.push_back(path);
   }
+}
+
+bool FolderIndex::watched(const std::string &folder) const {
+  auto it = folders_.find(folder);
+  return it != folders_.end() && it->second.watched;
 }
 
 void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
@@ -211,8 +271,8 @@ void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
   unseen_.clear();
 }
 
-void FolderIndex::forget_in(const fs::path &root) {
-  std::string top = root.string(), below = (root / "").string();
+void FolderIndex::forget_in(const std::string &root) {
+  std::string top = root, below = host_path(root, "");
   std::erase_if(folders_, [&](const auto &f) {
     return f.first == top || f.first.rfind(below, 0) == 0;
   });
