@@ -147,7 +147,8 @@ struct MachineSetup {
 
   // Fault injection: the nth call (from 1) of a kind fails with a DOS error.
   // Kinds: open, read, write, close, get_device_info, set_device_info,
-  // current_directory, resize, exec, find_first, find_next.
+  // current_directory, resize, exec, find_first, find_next. Set before
+  // the run: a run given none counts no calls.
   struct Fault {
     std::string call;
     int nth;
