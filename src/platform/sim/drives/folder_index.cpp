@@ -194,12 +194,18 @@ bool FolderIndex::find(const std::string &folder, const std::string &dos_name,
   // A hit is checked against the host when its status is wanted. A miss,
   // or a hit that is gone, reads the folder again only when the reading
   // may be stale: else the stamp says that nothing has changed.
-  bool found = f && f->names.first(dos_name, &e) &&
-               (!status || host_status(host_path(folder, e.host_name), status));
+  auto status_of = [&](const FolderEntry &hit) {
+    // One path's room for every lookup's.
+    status_path_ = folder;
+    if (status_path_.empty() || status_path_.back() != '/')
+      status_path_ += '/';
+    status_path_ += hit.host_name;
+    return host_status(status_path_, status);
+  };
+  bool found = f && f->names.first(dos_name, &e) && (!status || status_of(e));
   if (!found && f && f->racy) {
     f = folder_of(folder, true);
-    found = f && f->names.first(dos_name, &e) &&
-            (!status || host_status(host_path(folder, e.host_name), status));
+    found = f && f->names.first(dos_name, &e) && (!status || status_of(e));
   }
   if (found)
     *entry = std::move(e);

@@ -115,6 +115,7 @@ private:
   bool notices_;
   FolderWatch watch_;
   long reads_ = 0;
+  std::string status_path_; // the host path find asks the status of
   std::unordered_set<std::string> told_; // host paths note_miss gave
   std::vector<std::filesystem::path> unseen_;
 };
