@@ -81,7 +81,7 @@ int FolderWatch::add(const std::string &path, bool entries) {
   std::uint32_t mask =
       IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD;
   if (entries)
-    mask |= entry_changes | IN_ATTRIB | IN_EXCL_UNLINK;
+    mask |= entry_changes;
   int wd = inotify_add_watch(fd_, path.c_str(), mask);
   if (wd < 0)
     return -1;
@@ -170,15 +170,9 @@ void FolderWatch::take_one(int wd, std::uint32_t mask, std::string_view name,
     drop_tree(path);
     return;
   }
-  if (name.empty()) {
-    if (mask & IN_ATTRIB) // it may not be readable any more
-      report(to, w.path, Stale::folder);
-    return;
-  }
-  // Hidden names are none of the index's, and an entry's own attributes
-  // are asked of the host at each lookup that wants them.
+  // Hidden names are none of the index's.
   std::uint32_t kind = mask & entry_changes;
-  if (!w.entries || name[0] == '.' || kind == 0)
+  if (!w.entries || name.empty() || name[0] == '.' || kind == 0)
     return;
   auto own = std::find_if(
       w.expected.begin(), w.expected.end(),

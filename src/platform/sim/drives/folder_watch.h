@@ -7,9 +7,16 @@
 //
 // Each watched folder's path is watched too, for a folder on it that is
 // moved or removed, so that the path names the folder the index read.
-// Something mounted over a watched folder sends no notice: until the index
-// is read again (every drive forgets it at each disk prompt), it still
-// says what the folder under the mount holds.
+//
+// Only the changes of a folder's entries are asked for, never those of
+// the files in it: a watch of those would cost every open, read and close
+// in the folder a look at it, and each copy a notice. An entry's status is
+// asked of the host at each lookup that wants it anyway. Two changes send
+// no notice the index hears: something mounted over a watched folder, and
+// a change of the folder's own permissions. Until the index is read again
+// (every drive forgets it at each disk prompt), it still says what the
+// folder held; a file that cannot be reached then is refused as it is
+// opened.
 #pragma once
 
 #include <cstdint>
