@@ -25,11 +25,12 @@ std::string numbered(const char *prefix, long n, const char *suffix) {
 }
 
 // Each test of the index runs both ways it may learn of a change from
-// outside: by the host's notices, and by each folder's stamp, as a folder
-// that cannot be watched does.
+// outside: by the host's notices, each folder watched from its first use,
+// and by each folder's stamp, as a folder that cannot be watched does.
 struct Index : ::testing::TestWithParam<bool> {
+  static long watch_from() { return GetParam() ? 1 : 0; }
   fs::path dir;
-  sim::FolderIndex index{GetParam()};
+  sim::FolderIndex index{watch_from()};
   void SetUp() override {
     dir = fs::temp_directory_path() /
           numbered("sim-folder-index-", ::getpid(), "");
@@ -66,7 +67,7 @@ TEST_P(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
 TEST_P(Index, TheDrivesOwnChangesNeedNoNewReading) {
   std::ofstream(dir / "1 2.txt") << "x"; // shows as 12~1.TXT
   settle();
-  sim::FolderDrive drive(dir, GetParam());
+  sim::FolderDrive drive(dir, watch_from());
   sim::DriveEntry e;
   ASSERT_EQ(drive.look_up({"F1.TXT"}, &e), 0);
   long before = drive.folder_reads();
@@ -208,7 +209,7 @@ TEST_P(Index, EveryKindOfChangeFromOutsideIsSeen) {
       std::ofstream(outer / name) << "x";
     if (!GetParam())
       settle(); // else a change is seen as racy, as the rows above show
-    sim::FolderDrive drive(outer / "root", GetParam());
+    sim::FolderDrive drive(outer / "root", watch_from());
     bool directory = false;
     for (const sim::DosNames &names :
          {sim::DosNames{"F1.TXT"}, sim::DosNames{"F2.TXT"},
@@ -243,7 +244,7 @@ TEST_P(Index, OnlyAFolderWhoseEveryChangeIsNoticedIsWatched) {
   std::ofstream(shm / "real/a.txt") << "x";
   fs::create_directory_symlink("real", shm / "link");
   for (const char *folder : {"real", "link"}) {
-    sim::FolderIndex own(GetParam());
+    sim::FolderIndex own(watch_from());
     sim::FolderEntry e;
     EXPECT_TRUE(own.find(shm / folder, "A.TXT", &e, nullptr)) << folder;
     EXPECT_EQ(own.watched(shm / folder),
@@ -251,6 +252,48 @@ TEST_P(Index, OnlyAFolderWhoseEveryChangeIsNoticedIsWatched) {
         << folder;
   }
   fs::remove_all(shm);
+}
+
+// A folder is asked for its stamp until its third lookup, and watched
+// from then on, whether that lookup finds it as it was or reads it again
+// after a change: a change before the watch began is seen by the stamp,
+// one after it by a notice.
+TEST(IndexWatch, BeginsAtTheLookupItIsAskedFromAndMissesNoChange) {
+  struct Step {
+    const char *make; // a file made from outside before the lookup
+    const char *dos;  // looked up
+    bool watched;     // after the lookup
+  };
+  using Steps = std::vector<Step>;
+  const Steps rows[] = {
+      {{nullptr, "A.TXT", false},
+       {nullptr, "A.TXT", false},
+       {nullptr, "A.TXT", true},
+       {"c.txt", "C.TXT", true}},
+      {{nullptr, "A.TXT", false},
+       {nullptr, "A.TXT", false},
+       {"b.txt", "B.TXT", true},
+       {"c.txt", "C.TXT", true}},
+  };
+  fs::path dir =
+      fs::temp_directory_path() / numbered("sim-watch-from-", ::getpid(), "");
+  for (const Steps &steps : rows) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.txt") << "x";
+    sim::FolderIndex index(3);
+    sim::FolderEntry e;
+    for (const Step &s : steps) {
+      // Past the coarse clock of the last change: a reading the stamp
+      // trusts.
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      if (s.make)
+        std::ofstream(dir / s.make) << "x";
+      EXPECT_TRUE(index.find(dir, s.dos, &e, nullptr)) << s.dos;
+      EXPECT_EQ(index.watched(dir), s.watched) << s.dos;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // Host name -> the DOS name it shows as, of every visible entry.

@@ -23,9 +23,10 @@ extern std::vector<std::filesystem::path> removed_leftovers;
 
 class FolderDrive : public DriveFiles {
 public:
-  // notices: as FolderIndex takes them.
-  explicit FolderDrive(const std::filesystem::path &root, bool notices = true)
-      : root_(root.string()), index_(notices) {}
+  // watch_from: as FolderIndex takes it.
+  explicit FolderDrive(const std::filesystem::path &root,
+                       long watch_from = FolderIndex::default_watch_from)
+      : root_(root.string()), index_(watch_from) {}
 
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
   u16 locate(const DosNames &names, bool *directory) override;

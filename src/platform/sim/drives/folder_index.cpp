@@ -48,7 +48,9 @@ bool FolderIndex::read_folder(const std::string &folder, const Stamp &stamp,
                               Folder *f) {
   // Watched before it is read, and what came before taken, so that only a
   // change after the reading marks it stale.
-  f->watched = notices_ && watch_.watch(folder);
+  bool to_watch = wants_watch(*f);
+  f->watched = to_watch && watch_.watch(folder);
+  f->unwatchable = f->unwatchable || (to_watch && !f->watched);
   if (f->watched)
     take_notices();
   f->stale = false;
@@ -124,14 +126,36 @@ FolderIndex::Folder *FolderIndex::folder_of(const std::string &folder,
     return nullptr;
   }
   if (it != folders_.end() && !it->second.watched &&
-      fresh(it->second, stamp, missed))
+      fresh(it->second, stamp, missed)) {
+    if (++it->second.uses == watch_from_ && !it->second.unwatchable)
+      start_watching(folder, it->second);
     return &it->second;
+  }
   Folder &f = folders_[folder];
+  ++f.uses;
   if (!read_folder(folder, stamp, &f)) {
     folders_.erase(folder);
     return nullptr;
   }
   return &f;
+}
+
+bool FolderIndex::wants_watch(const Folder &f) const {
+  return watch_from_ > 0 && f.uses >= watch_from_ && !f.unwatchable;
+}
+
+// The watch first, then the stamp once more: a change before the watch
+// shows in the stamp, one after it in a notice. A stamp that moved has the
+// folder read again at its next use, watched then.
+void FolderIndex::start_watching(const std::string &folder, Folder &f) {
+  if (!watch_.watch(folder)) {
+    f.unwatchable = true;
+    return;
+  }
+  take_notices();
+  Stamp now;
+  f.watched = stamp_of(folder, &now) && fresh(f, now, true);
+  f.racy = f.racy && !f.watched;
 }
 
 void FolderIndex::take_notices() {

@@ -48,9 +48,14 @@ std::string host_path(const std::string &folder, std::string_view name);
 
 class FolderIndex {
 public:
-  // Without notices every folder is asked for its stamp at each use, as
-  // one that cannot be watched is.
-  explicit FolderIndex(bool notices = true) : notices_(notices) {}
+  // A folder is watched (folder_watch.h) from its watch_from-th lookup on:
+  // before that, and always when watch_from is 0, it is asked for its
+  // stamp at each use, as a folder that cannot be watched is. A short run
+  // watches nothing: the host takes milliseconds to end a watch, more than
+  // the stamps of a few hundred files cost.
+  static constexpr long default_watch_from = 1024;
+  explicit FolderIndex(long watch_from = default_watch_from)
+      : watch_from_(watch_from) {}
 
   // The host entry that shows as dos_name in folder; the smallest host
   // name wins when several do, so that a lookup never depends on the order
@@ -92,6 +97,8 @@ private:
     // Watched, it is read again only when a notice says so (stale); else
     // when its stamp moves.
     bool watched = false, stale = false;
+    bool unwatchable = false; // a watch was refused
+    long uses = 0;            // lookups, for watch_from
     Stamp stamp;
     // Read within the coarse clock of its last change: a change made since
     // may not show in the stamp, so a miss reads it again, and so does any
@@ -103,6 +110,8 @@ private:
   };
   Folder *folder_of(const std::string &folder, bool missed);
   bool fresh(const Folder &f, const Stamp &now, bool missed) const;
+  bool wants_watch(const Folder &f) const;
+  void start_watching(const std::string &folder, Folder &f);
   bool read_folder(const std::string &folder, const Stamp &stamp, Folder *f);
   static bool stamp_of(const std::string &folder, Stamp *s);
   static bool same_stamp(const Stamp &a, const Stamp &b);
@@ -112,7 +121,7 @@ private:
   void mark_stale(std::string_view path, Stale scope);
 
   std::unordered_map<std::string, Folder> folders_;
-  bool notices_;
+  long watch_from_;
   FolderWatch watch_;
   long reads_ = 0;
   std::string status_path_; // the host path find asks the status of
