@@ -116,28 +116,41 @@ bool FolderIndex::fresh(const Folder &f, const Stamp &now, bool missed) const {
 FolderIndex::Folder *FolderIndex::folder_of(const std::string &folder,
                                             bool missed) {
   take_notices();
-  auto it = folders_.find(folder);
-  if (it != folders_.end() && it->second.watched && !it->second.stale)
-    return &it->second;
+  Folder *known = known_folder(folder);
+  if (known && known->watched && !known->stale)
+    return known;
   Stamp stamp;
   if (!stamp_of(folder, &stamp)) {
-    if (it != folders_.end())
-      folders_.erase(it);
+    forget(folder);
     return nullptr;
   }
-  if (it != folders_.end() && !it->second.watched &&
-      fresh(it->second, stamp, missed)) {
-    if (++it->second.uses == watch_from_ && !it->second.unwatchable)
-      start_watching(folder, it->second);
-    return &it->second;
+  if (known && !known->watched && fresh(*known, stamp, missed)) {
+    if (++known->uses == watch_from_ && !known->unwatchable)
+      start_watching(folder, *known);
+    return known;
   }
   Folder &f = folders_[folder];
   ++f.uses;
   if (!read_folder(folder, stamp, &f)) {
-    folders_.erase(folder);
+    forget(folder);
     return nullptr;
   }
   return &f;
+}
+
+// A run looks up one folder after another, most often the one before
+// again: that one is found without a hash of its path.
+FolderIndex::Folder *FolderIndex::known_folder(const std::string &folder) {
+  if (!last_ || last_->first != folder) {
+    auto it = folders_.find(folder);
+    last_ = it == folders_.end() ? nullptr : &*it;
+  }
+  return last_ ? &last_->second : nullptr;
+}
+
+void FolderIndex::forget(const std::string &folder) {
+  last_ = nullptr;
+  folders_.erase(folder);
 }
 
 bool FolderIndex::wants_watch(const Folder &f) const {
@@ -257,14 +270,14 @@ bool FolderIndex::list(const std::string &folder,
 // nothing new; another's stamp is taken again.
 void FolderIndex::note_added(const std::string &folder, const FolderEntry &e,
                              OwnChange how) {
-  auto it = folders_.find(folder);
-  if (it == folders_.end())
+  Folder *f = known_folder(folder);
+  if (!f)
     return; // read when first used
-  it->second.names.insert(e);
-  if (it->second.watched)
+  f->names.insert(e);
+  if (f->watched)
     watch_.expect(folder, how, e.host_name);
   else
-    take_stamp(folder, it->second);
+    take_stamp(folder, *f);
 }
 
 void FolderIndex::note_removed(const std::string &folder,
@@ -303,6 +316,7 @@ void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
 
 void FolderIndex::forget_in(const std::string &root) {
   std::string top = root, below = host_path(root, "");
+  last_ = nullptr;
   std::erase_if(folders_, [&](const auto &f) {
     return f.first == top || f.first.rfind(below, 0) == 0;
   });

@@ -109,6 +109,8 @@ private:
     std::vector<std::string> unnamed;
   };
   Folder *folder_of(const std::string &folder, bool missed);
+  Folder *known_folder(const std::string &folder);
+  void forget(const std::string &folder);
   bool fresh(const Folder &f, const Stamp &now, bool missed) const;
   bool wants_watch(const Folder &f) const;
   void start_watching(const std::string &folder, Folder &f);
@@ -121,6 +123,7 @@ private:
   void mark_stale(std::string_view path, Stale scope);
 
   std::unordered_map<std::string, Folder> folders_;
+  std::pair<const std::string, Folder> *last_ = nullptr; // known_folder's
   long watch_from_;
   FolderWatch watch_;
   long reads_ = 0;
