@@ -24,12 +24,26 @@ TEST(HostArguments, TheTailIsInTheCodePage) {
   EXPECT_EQ(native::command_tail_of(4, args), " B: D:\\CAF\x90 Ж");
 }
 
-TEST(HostArguments, ComspecOnlyWhenTheHostHasNone) {
+// The first COMSPEC comes first, as the program finds it at once; the
+// machine's own only when the host names none. The rest keep their order.
+TEST(HostArguments, ComspecFirstAndOnlyWhenTheHostHasNone) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(native::program_environment(V{"PATH=/bin"}),
-            (V{"PATH=/bin", "COMSPEC=Z:\\COMMAND.COM"}));
-  EXPECT_EQ(native::program_environment(V{"COMSPEC=C:\\DOS\\COMMAND.COM"}),
-            (V{"COMSPEC=C:\\DOS\\COMMAND.COM"}));
+  struct Row {
+    V host, block;
+  };
+  const Row rows[] = {
+      {{}, {"COMSPEC=Z:\\COMMAND.COM"}},
+      {{"PATH=/bin", "HOME=/root"},
+       {"COMSPEC=Z:\\COMMAND.COM", "PATH=/bin", "HOME=/root"}},
+      {{"COMSPEC=C:\\DOS\\COMMAND.COM"}, {"COMSPEC=C:\\DOS\\COMMAND.COM"}},
+      {{"PATH=/bin", "COMSPEC=C:\\A.COM", "HOME=/root", "COMSPEC=C:\\B.COM"},
+       {"COMSPEC=C:\\A.COM", "PATH=/bin", "HOME=/root", "COMSPEC=C:\\B.COM"}},
+      {{"COMSPECX=1", "XCOMSPEC=C:\\A.COM"},
+       {"COMSPEC=Z:\\COMMAND.COM", "COMSPECX=1", "XCOMSPEC=C:\\A.COM"}},
+  };
+  for (const Row &r : rows)
+    EXPECT_EQ(native::program_environment(r.host), r.block)
+        << ::testing::PrintToString(r.host);
 }
 
 TEST(HostArguments, LargestPcScreenThatFits) {

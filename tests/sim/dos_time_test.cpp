@@ -50,6 +50,30 @@ TEST(DosTime, HostTimesAndStampsBothWays) {
   }
 }
 
+// One host time and one stamp, converted again and again in turn in two
+// zones: each answer is the zone's own.
+TEST(DosTime, TheSameTimeInEachZoneInTurn) {
+  struct Row {
+    const char *tz;
+    u16 date, time;
+    std::time_t back;
+  };
+  constexpr std::time_t host = 770383330;
+  const Row rows[] = {{"UTC", 0x1CBF, 0x5AC5, 770383330},
+                      {"EST5", 0x1CBF, 0x32C5, 770401330}};
+  for (int round = 0; round < 3; ++round)
+    for (const Row &r : rows) {
+      SCOPED_TRACE(r.tz);
+      Zone zone(r.tz);
+      sim::DosStamp s = sim::dos_stamp_of(host);
+      EXPECT_EQ(s.date, r.date);
+      EXPECT_EQ(s.time, r.time);
+      std::time_t t = 0;
+      EXPECT_TRUE(sim::host_time_of({0x1CBF, 0x5AC5}, &t));
+      EXPECT_EQ(t, r.back);
+    }
+}
+
 TEST(DosTime, WordsThatAreNoDateOrTime) {
   Zone zone("UTC");
   const sim::DosStamp stamps[] = {

@@ -24,9 +24,13 @@ std::string numbered(const char *prefix, long n, const char *suffix) {
   return s;
 }
 
-struct Index : ::testing::Test {
+// Each test of the index runs both ways it may learn of a change from
+// outside: by the host's notices, each folder watched from its first use,
+// and by each folder's stamp, as a folder that cannot be watched does.
+struct Index : ::testing::TestWithParam<bool> {
+  static long watch_from() { return GetParam() ? 1 : 0; }
   fs::path dir;
-  sim::FolderIndex index;
+  sim::FolderIndex index{watch_from()};
   void SetUp() override {
     dir = fs::temp_directory_path() /
           numbered("sim-folder-index-", ::getpid(), "");
@@ -47,7 +51,12 @@ struct Index : ::testing::Test {
   }
 };
 
-TEST_F(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
+INSTANTIATE_TEST_SUITE_P(Ways, Index, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &way) {
+                           return way.param ? "Notices" : "Stamps";
+                         });
+
+TEST_P(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
   settle();
   for (int round = 0; round < 3; ++round)
     for (int i = 0; i < 60; ++i)
@@ -55,10 +64,10 @@ TEST_F(Index, ReadsAFolderOnceForAnyNumberOfLookups) {
   EXPECT_EQ(index.reads(), 1);
 }
 
-TEST_F(Index, TheDrivesOwnChangesNeedNoNewReading) {
+TEST_P(Index, TheDrivesOwnChangesNeedNoNewReading) {
   std::ofstream(dir / "1 2.txt") << "x"; // shows as 12~1.TXT
   settle();
-  sim::FolderDrive drive(dir);
+  sim::FolderDrive drive(dir, watch_from());
   sim::DriveEntry e;
   ASSERT_EQ(drive.look_up({"F1.TXT"}, &e), 0);
   long before = drive.folder_reads();
@@ -78,9 +87,10 @@ TEST_F(Index, TheDrivesOwnChangesNeedNoNewReading) {
   EXPECT_EQ(drive.folder_reads() - before, 0);
 }
 
-// A change from outside moves the folder's stamp: the next lookup reads it
-// again, whether the change came long after the reading or right after it.
-TEST_F(Index, AChangeFromOutsideIsSeen) {
+// A change from outside moves the folder's stamp, or sends a notice: the
+// next lookup reads it again, whether the change came long after the
+// reading or right after it.
+TEST_P(Index, AChangeFromOutsideIsSeen) {
   struct Row {
     bool settled;       // the folder's last change long past at the reading
     const char *create; // a host name that is its DOS name
@@ -103,6 +113,187 @@ TEST_F(Index, AChangeFromOutsideIsSeen) {
     ASSERT_TRUE(index.list(dir, &entries));
     EXPECT_EQ(entries.size(), 50u) << r.create;
   }
+}
+
+// What a drive shows after each change from outside: of its files, of a
+// folder in it, of its own folder and of one above it, made over again
+// under the same paths; and after a second change, where a folder was made
+// again, that the new one's changes are seen too. The drive's folder is
+// outer/root, holding f1.txt, f2.txt and sub/deep/a.txt, all looked up (so
+// indexed) before the change.
+TEST_P(Index, EveryKindOfChangeFromOutsideIsSeen) {
+  enum Is { missing, file, folder };
+  struct Seen {
+    sim::DosNames names;
+    Is is;
+  };
+  using Change = void (*)(const fs::path &outer);
+  struct Row {
+    const char *change;
+    Change make;
+    std::vector<Seen> after;
+    Change then = nullptr;
+    std::vector<Seen> finally = {};
+  };
+  const Row rows[] = {
+      {"a file made",
+       [](const fs::path &o) { std::ofstream(o / "root/g1.txt") << "y"; },
+       {{{"G1.TXT"}, file}, {{"F1.TXT"}, file}}},
+      {"a file removed",
+       [](const fs::path &o) { fs::remove(o / "root/f1.txt"); },
+       {{{"F1.TXT"}, missing}, {{"F2.TXT"}, file}}},
+      {"a file renamed",
+       [](const fs::path &o) {
+         fs::rename(o / "root/f1.txt", o / "root/g1.txt");
+       },
+       {{{"F1.TXT"}, missing}, {{"G1.TXT"}, file}}},
+      // The index knows the name, and nothing else of the folder changes:
+      // only the rename says that it is no file now.
+      {"a file replaced by a symbolic link moved in over it",
+       [](const fs::path &o) {
+         fs::create_symlink("f2.txt", o / "link");
+         fs::rename(o / "link", o / "root/f1.txt");
+       },
+       {{{"F1.TXT"}, missing}, {{"F2.TXT"}, file}}},
+      {"a file replaced by a folder",
+       [](const fs::path &o) {
+         fs::remove(o / "root/f1.txt");
+         fs::create_directory(o / "root/f1.txt");
+       },
+       {{{"F1.TXT"}, folder}}},
+      {"a folder renamed and another made in its place, then changed",
+       [](const fs::path &o) {
+         fs::rename(o / "root/sub", o / "root/old");
+         fs::create_directories(o / "root/sub/deep");
+         std::ofstream(o / "root/sub/deep/b.txt") << "y";
+       },
+       {{{"SUB", "DEEP", "A.TXT"}, missing},
+        {{"SUB", "DEEP", "B.TXT"}, file},
+        {{"OLD", "DEEP", "A.TXT"}, file}},
+       [](const fs::path &o) {
+         std::ofstream(o / "root/sub/deep/c.txt") << "y";
+       },
+       {{{"SUB", "DEEP", "C.TXT"}, file}}},
+      {"the drive's folder renamed and another made in its place",
+       [](const fs::path &o) {
+         fs::rename(o / "root", o / "old");
+         fs::create_directory(o / "root");
+         std::ofstream(o / "root/h.txt") << "y";
+       },
+       {{{"F1.TXT"}, missing},
+        {{"H.TXT"}, file},
+        {{"SUB", "DEEP", "A.TXT"}, missing}},
+       [](const fs::path &o) { std::ofstream(o / "root/i.txt") << "y"; },
+       {{{"I.TXT"}, file}}},
+      {"a folder above the drive's renamed and the path made again",
+       [](const fs::path &o) {
+         fs::rename(o, o.string() + ".old");
+         fs::create_directories(o / "root");
+         std::ofstream(o / "root/h.txt") << "y";
+       },
+       {{{"F1.TXT"}, missing}, {{"H.TXT"}, file}, {{"SUB"}, missing}},
+       [](const fs::path &o) { std::ofstream(o / "root/i.txt") << "y"; },
+       {{{"I.TXT"}, file}}},
+      {"the drive's folder removed",
+       [](const fs::path &o) { fs::remove_all(o / "root"); },
+       {{{"F2.TXT"}, missing}, {{"SUB", "DEEP", "A.TXT"}, missing}}},
+  };
+  fs::path outer = dir / "outer", old = dir / "outer.old";
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.change);
+    fs::remove_all(outer);
+    fs::remove_all(old);
+    fs::create_directories(outer / "root/sub/deep");
+    for (const char *name :
+         {"root/f1.txt", "root/f2.txt", "root/sub/deep/a.txt"})
+      std::ofstream(outer / name) << "x";
+    if (!GetParam())
+      settle(); // else a change is seen as racy, as the rows above show
+    sim::FolderDrive drive(outer / "root", watch_from());
+    bool directory = false;
+    for (const sim::DosNames &names :
+         {sim::DosNames{"F1.TXT"}, sim::DosNames{"F2.TXT"},
+          sim::DosNames{"SUB", "DEEP", "A.TXT"}})
+      ASSERT_EQ(drive.locate(names, &directory), 0);
+    auto expect = [&](const std::vector<Seen> &seen) {
+      for (const Seen &s : seen) {
+        u16 error = drive.locate(s.names, &directory);
+        Is is = error ? missing : directory ? folder : file;
+        EXPECT_EQ(is, s.is) << s.names.back();
+      }
+    };
+    r.make(outer);
+    expect(r.after);
+    if (r.then) {
+      if (!GetParam())
+        settle();
+      r.then(outer);
+      expect(r.finally);
+    }
+  }
+}
+
+// A folder that every change of passes through the host's kernel is
+// watched when notices are wanted (the memory file system of /dev/shm);
+// one reached through a symbolic link never is: its link could be pointed
+// elsewhere with no notice to any folder watched.
+TEST_P(Index, OnlyAFolderWhoseEveryChangeIsNoticedIsWatched) {
+  fs::path shm =
+      fs::path("/dev/shm") / numbered("sim-watched-", ::getpid(), "");
+  fs::create_directories(shm / "real");
+  std::ofstream(shm / "real/a.txt") << "x";
+  fs::create_directory_symlink("real", shm / "link");
+  for (const char *folder : {"real", "link"}) {
+    sim::FolderIndex own(watch_from());
+    sim::FolderEntry e;
+    EXPECT_TRUE(own.find(shm / folder, "A.TXT", &e, nullptr)) << folder;
+    EXPECT_EQ(own.watched(shm / folder),
+              GetParam() && std::string(folder) == "real")
+        << folder;
+  }
+  fs::remove_all(shm);
+}
+
+// A folder is asked for its stamp until its third lookup, and watched
+// from then on, whether that lookup finds it as it was or reads it again
+// after a change: a change before the watch began is seen by the stamp,
+// one after it by a notice.
+TEST(IndexWatch, BeginsAtTheLookupItIsAskedFromAndMissesNoChange) {
+  struct Step {
+    const char *make; // a file made from outside before the lookup
+    const char *dos;  // looked up
+    bool watched;     // after the lookup
+  };
+  using Steps = std::vector<Step>;
+  const Steps rows[] = {
+      {{nullptr, "A.TXT", false},
+       {nullptr, "A.TXT", false},
+       {nullptr, "A.TXT", true},
+       {"c.txt", "C.TXT", true}},
+      {{nullptr, "A.TXT", false},
+       {nullptr, "A.TXT", false},
+       {"b.txt", "B.TXT", true},
+       {"c.txt", "C.TXT", true}},
+  };
+  fs::path dir =
+      fs::temp_directory_path() / numbered("sim-watch-from-", ::getpid(), "");
+  for (const Steps &steps : rows) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.txt") << "x";
+    sim::FolderIndex index(3);
+    sim::FolderEntry e;
+    for (const Step &s : steps) {
+      // Past the coarse clock of the last change: a reading the stamp
+      // trusts.
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      if (s.make)
+        std::ofstream(dir / s.make) << "x";
+      EXPECT_TRUE(index.find(dir, s.dos, &e, nullptr)) << s.dos;
+      EXPECT_EQ(index.watched(dir), s.watched) << s.dos;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // Host name -> the DOS name it shows as, of every visible entry.
@@ -177,7 +368,7 @@ TEST(Aliases, AreMadeAsDosMakesThemInTheOrderOfTheHostNames) {
 // An alias stays with its host name while the program runs: a name that
 // comes later takes the next free one, a name that goes frees its own, and
 // only a short name of the host's own takes an alias away.
-TEST_F(Index, AnAliasStaysWithItsHostNameAcrossReadings) {
+TEST_P(Index, AnAliasStaysWithItsHostNameAcrossReadings) {
   using Shown = std::map<std::string, std::string>;
   fs::remove_all(dir);
   fs::create_directories(dir);

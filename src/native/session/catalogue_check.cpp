@@ -1,10 +1,12 @@
 #include "native/session/catalogue_check.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "native/drives/drive_mapping.h"
 #include "native/reports/failure_cause.h"
 #include "platform/host_notices.h"
+#include "platform/sim/drives/folder_drive.h"
 #include "platform/sim/run/run.h"
 
 namespace native {
@@ -28,9 +30,11 @@ CatalogueLook look_at_catalogue(const sim::Machine &m, void (*entry)()) {
                diskettes.end();
   });
   // Drives of their own, so that what this walk learns of the folders
-  // (the unseen names it told of) is the run's to tell again.
+  // (the unseen names it told of) is the run's to tell again. They watch
+  // no folder: the walk is over in moments, and the host takes longer to
+  // end a watch than the walk's stamps cost.
   for (auto &[letter, drive] : walk.drives)
-    drive = sim::Drive(drive.folder());
+    drive = sim::Drive(std::make_shared<sim::FolderDrive>(drive.folder(), 0));
   // The program reads the environment a byte a call before each COPY; the
   // stand-in needs none of it.
   walk.environment = {"COMSPEC=Z:\\COMMAND.COM"};

@@ -17,13 +17,21 @@ std::string command_tail_of(int argc, const char *const *argv) {
   return tail.substr(0, tail_limit);
 }
 
+// The program reads the block a byte a service call, up to its first
+// COMSPEC, before every start of the interpreter: in front, that entry is
+// a dozen calls instead of the whole host environment's.
 std::vector<std::string>
 program_environment(const std::vector<std::string> &environment) {
-  std::vector<std::string> block = environment;
-  for (const std::string &entry : environment)
-    if (entry.compare(0, 8, "COMSPEC=") == 0)
-      return block;
-  block.push_back("COMSPEC=Z:\\COMMAND.COM");
+  std::vector<std::string> block = {"COMSPEC=Z:\\COMMAND.COM"};
+  bool named = false;
+  for (const std::string &entry : environment) {
+    if (!named && entry.compare(0, 8, "COMSPEC=") == 0) {
+      block.front() = entry;
+      named = true;
+    } else {
+      block.push_back(entry);
+    }
+  }
   return block;
 }
 

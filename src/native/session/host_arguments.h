@@ -14,8 +14,8 @@ namespace native {
 // names a folder as DOS sees it), at most 126 characters.
 std::string command_tail_of(int argc, const char *const *argv);
 
-// The host's environment, with COMSPEC naming the machine's own command
-// interpreter when the host names none.
+// The host's environment, its first COMSPEC in front; one naming the
+// machine's own command interpreter when the host names none.
 std::vector<std::string>
 program_environment(const std::vector<std::string> &environment);
 

@@ -36,6 +36,10 @@ u16 injected_fault(const char *kind) {
 }
 
 u16 counted_fault(Machine &m, const char *kind) {
+  // The faults are part of what a run is given: with none, no count is
+  // wanted, and every service is spared the probe by its kind's name.
+  if (m.faults.empty())
+    return 0;
   int n = ++m.call_counts[kind];
   for (const Machine::Fault &f : m.faults)
     if (f.call == kind && f.nth == n)

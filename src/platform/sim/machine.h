@@ -155,7 +155,8 @@ struct MachineSetup {
   // current_directory, resize, exec, find_first, find_next; and create,
   // get_file_time and set_file_time, which only the built-in COPY calls.
   // COPY's own opens, reads, writes and closes count with the program's,
-  // as DOS counts every call of a function.
+  // as DOS counts every call of a function. Set before the run: a run
+  // given none counts no calls.
   struct Fault {
     std::string call;
     int nth;

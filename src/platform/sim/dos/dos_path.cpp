@@ -1,6 +1,7 @@
 #include "platform/sim/dos/dos_path.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace sim {
 
@@ -41,30 +42,40 @@ bool drive_present(const Machine &m, char drive) {
          (drive != 0 && m.builtin_drives.find(drive) != std::string::npos);
 }
 
+// Every service that takes a path passes here, most of them several times
+// a file: the path made whole is built once, in room reserved for it.
 u16 resolve_path(const Machine &m, const std::string &path, DosPath *p) {
-  std::string rest = path;
+  std::string_view given = path;
   p->drive = static_cast<char>('A' + m.current_drive);
-  if (rest.size() >= 2 && rest[1] == ':') {
-    p->drive = upper(rest[0]);
-    rest = rest.substr(2);
+  if (given.size() >= 2 && given[1] == ':') {
+    p->drive = upper(given[0]);
+    given.remove_prefix(2);
   }
   if (!drive_present(m, p->drive))
     return dos_error_invalid_drive;
-  if (rest.size() >= path_limit)
+  if (given.size() >= path_limit)
     return dos_error_path_not_found;
   p->names.clear();
-  if (rest.empty() || (rest[0] != '\\' && rest[0] != '/'))
-    rest =
-        m.current_dir[static_cast<std::size_t>(p->drive - 'A')] + "\\" + rest;
-  const FlavourRules &rules = rules_of(m.flavour);
+  std::string rest;
+  if (given.empty() || (given[0] != '\\' && given[0] != '/')) {
+    const std::string &current =
+        m.current_dir[static_cast<std::size_t>(p->drive - 'A')];
+    rest.reserve(current.size() + given.size() + 2);
+    rest = current;
+    rest += '\\';
+  } else {
+    rest.reserve(given.size() + 1);
+  }
+  rest += given;
+  rest += '\\';
+  const bool drops_blanks = rules_of(m.flavour).drops_blanks;
   std::string part;
-  rest += "\\";
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
     if (c != '\\' && c != '/') {
       // DOSBox drops a blank before it looks at the names: "\\ \\" is an
       // empty name, ". " is ".".
-      if (c == ' ' && rules.drops_blanks)
+      if (c == ' ' && drops_blanks)
         continue;
       if (!path_byte(static_cast<unsigned char>(c)))
         return dos_error_path_not_found;
@@ -84,7 +95,11 @@ u16 resolve_path(const Machine &m, const std::string &path, DosPath *p) {
     }
     part.clear();
   }
-  return p->text().size() - 2 >= path_limit ? dos_error_path_not_found : 0;
+  // The length of the path after its drive, as text() would spell it.
+  std::size_t length = p->names.empty() ? 1 : 0;
+  for (const std::string &n : p->names)
+    length += 1 + n.size();
+  return length >= path_limit ? dos_error_path_not_found : 0;
 }
 
 const Device *device_of(const DosPath &p, Flavour flavour) {

@@ -83,19 +83,22 @@ u8 dos_get_break_checking() { return machine().break_checking; }
 
 void dos_set_break_checking(u8 on) {
   machine().break_checking = on ? 1 : 0;
-  log_call("break", std::to_string(on ? 1 : 0));
+  if (call_wanted())
+    log_call("break", std::to_string(on ? 1 : 0));
 }
 
 void take_critical_error_handling() {
   Machine &m = machine();
   m.critical_errors_taken = true;
   ++m.critical_error_takeovers;
-  log_call("take critical errors");
+  if (call_wanted())
+    log_call("take critical errors");
 }
 
 void give_back_critical_error_handling() {
   machine().critical_errors_taken = false;
-  log_call("give back critical errors");
+  if (call_wanted())
+    log_call("give back critical errors");
 }
 
 void dos_direct_console_output(u8 c) {

@@ -26,16 +26,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where names lie on the host: the entry's host path and what it is.
+// Where names lie on the host: the entry's host path, the folder that holds
+// it and its host name there (none for the root), and what it is.
 struct Found {
   u16 error = 0;
-  fs::path path;
+  std::string path, folder, host_name;
   HostStatus status;
 };
 
 // The host status of the last name is asked for only with_status; the
 // index knows which entries are directories.
-Found find(FolderIndex &index, const fs::path &root, const DosNames &names,
+Found find(FolderIndex &index, const std::string &root, const DosNames &names,
            bool with_status = false) {
   Found f;
   f.path = root;
@@ -53,7 +54,9 @@ Found find(FolderIndex &index, const fs::path &root, const DosNames &names,
         index.note_miss(f.path);
       return f;
     }
-    f.path /= e.host_name;
+    f.folder = std::move(f.path);
+    f.host_name = std::move(e.host_name);
+    f.path = host_path(f.folder, f.host_name);
   }
   return f;
 }
@@ -124,22 +127,27 @@ bool write_all(int fd, std::span<const u8> bytes) {
 
 // A host file opened for reading only when it is a regular file: a FIFO
 // that took its place would block the open, a device would read without
-// end. -1 otherwise.
-int open_regular(const fs::path &path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+// end. -1 otherwise; *size its size at the open.
+int open_regular(const char *path, std::uint64_t *size) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
   if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     fd = -1;
   }
+  *size = static_cast<std::uint64_t>(st.st_size);
   return fd;
 }
 
-bool copy_host_file(const fs::path &from, int out, std::uint64_t size) {
-  int in = open_regular(from);
+// The file as it was when it was opened, as a reader takes it, so that the
+// copy needs no call to find its end; one that says it is empty is read to
+// its end, as the host's own files that are made as they are read say so.
+bool copy_host_file(const char *from, int out, std::uint64_t size) {
+  std::uint64_t held = 0;
+  int in = open_regular(from, &held);
   if (in < 0)
     return false;
-  bool ok = copy_bytes(in, out, size);
+  bool ok = copy_bytes(in, out, held != 0 ? std::min(size, held) : size);
   ::close(in);
   return ok;
 }
@@ -165,17 +173,17 @@ struct Temporary {
 // run can tell one that a stopped run left from a user's file.
 const std::string temporary_prefix = ".quildo-";
 
-std::string temporary_name(const fs::path &folder, unsigned n) {
+std::string temporary_name(const std::string &folder, unsigned n) {
   static const std::string own =
       temporary_prefix + std::to_string(::getpid()) + "-";
-  return (folder / (own + std::to_string(n))).string();
+  return host_path(folder, own + std::to_string(n));
 }
 
 // The temporary files in folder whose process is gone: a run that was
 // killed while it wrote them. Each folder is looked at once.
-void remove_leftovers(const fs::path &folder) {
+void remove_leftovers(const std::string &folder) {
   static std::unordered_set<std::string> looked_at;
-  if (!looked_at.insert(folder.string()).second)
+  if (!looked_at.insert(folder).second)
     return;
   std::error_code ec;
   for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
@@ -193,7 +201,7 @@ void remove_leftovers(const fs::path &folder) {
   }
 }
 
-Temporary temporary_in(const fs::path &folder, mode_t mode) {
+Temporary temporary_in(const std::string &folder, mode_t mode) {
   // An unnamed file is named through /proc, which may not be there.
   static const bool can_name = ::access("/proc/self/fd", X_OK) == 0;
   Temporary t;
@@ -218,7 +226,7 @@ Temporary temporary_in(const fs::path &folder, mode_t mode) {
 // Names an unnamed file name in folder, which must not be there yet: by
 // its descriptor where the host allows that (newer kernels do for a file
 // the process made), else through /proc.
-bool link_as(const Temporary &t, const fs::path &name) {
+bool link_as(const Temporary &t, const std::string &name) {
   static bool by_descriptor = true;
   if (by_descriptor) {
     if (::linkat(t.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
@@ -233,7 +241,7 @@ bool link_as(const Temporary &t, const fs::path &name) {
 }
 
 // Gives an unnamed file a hidden name of its own in folder.
-bool name_temporary(Temporary *t, const fs::path &folder) {
+bool name_temporary(Temporary *t, const std::string &folder) {
   if (!t->name.empty())
     return true;
   for (unsigned n = 0; n < 100; ++n) {
@@ -250,11 +258,13 @@ bool name_temporary(Temporary *t, const fs::path &folder) {
 
 // Puts the whole file t under final_path: a new name is linked to an
 // unnamed file at once; otherwise the file gets a hidden name first, which
-// is renamed over the final one.
-bool put_in_place(Temporary *t, const fs::path &folder,
-                  const fs::path &final_path, bool exists) {
+// is renamed over the final one. *how says which.
+bool put_in_place(Temporary *t, const std::string &folder,
+                  const std::string &final_path, bool exists, OwnChange *how) {
+  *how = OwnChange::created;
   if (!exists && t->name.empty() && link_as(*t, final_path))
     return true;
+  *how = OwnChange::moved_in;
   if (!name_temporary(t, folder))
     return false;
   if (::rename(t->name.c_str(), final_path.c_str()) == 0)
@@ -277,7 +287,7 @@ u16 refused(std::vector<DriveFault> *faults, const DosNames &names,
 
 // The DOS stamp given to a written file, by its descriptor (fd >= 0) or
 // its path; one that is no date is left out, as the host cannot keep it.
-void give_stamp(int fd, const fs::path &path, const DosStamp *stamp) {
+void give_stamp(int fd, const std::string &path, const DosStamp *stamp) {
   std::time_t t = 0;
   if (!stamp || !host_time_of(*stamp, &t))
     return;
@@ -289,7 +299,7 @@ void give_stamp(int fd, const fs::path &path, const DosStamp *stamp) {
 }
 
 template <class Fill>
-u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
+u16 commit(FolderIndex &index, const std::string &root, const DosNames &names,
            Fill fill, const DosStamp *stamp,
            const std::function<void()> &before_rename,
            std::vector<DriveFault> *faults) {
@@ -312,7 +322,7 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
   if (exists && old_status.read_only)
     return refused(faults, names, MediumFault::Kind::read_only_file);
   std::string host_name = exists ? old.host_name : new_host_name;
-  fs::path final_path = dir.path / host_name;
+  std::string final_path = host_path(dir.path, host_name);
   // A replaced file keeps its permissions, a new one gets the usual ones.
   mode_t mode =
       exists ? static_cast<mode_t>(old_status.mode & 07777) : new_file_mode();
@@ -326,7 +336,7 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
             errno == ENOSYS || errno == EPERM || errno == ENOTSUP ||
             errno == EOPNOTSUPP;
   int cause = ok ? 0 : errno;
-  if (ok && !(ok = fill(t.fd, exists ? final_path : fs::path())))
+  if (ok && !(ok = fill(t.fd, exists ? final_path : std::string())))
     cause = errno;
   // An unnamed file is the kernel's own and takes its stamp before its
   // name; a file system without them (FAT through FUSE among them) may
@@ -336,7 +346,8 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
     give_stamp(t.fd, final_path, stamp);
   if (ok && before_rename)
     before_rename();
-  if (ok && !(ok = put_in_place(&t, dir.path, final_path, exists)))
+  OwnChange how = OwnChange::created;
+  if (ok && !(ok = put_in_place(&t, dir.path, final_path, exists, &how)))
     cause = errno;
   if (!ok && !t.name.empty())
     ::unlink(t.name.c_str());
@@ -352,7 +363,7 @@ u16 commit(FolderIndex &index, const fs::path &root, const DosNames &names,
                    cause);
   if (!unnamed)
     give_stamp(-1, final_path, stamp);
-  index.note_added(dir.path, {name, host_name, false});
+  index.note_added(dir.path, {name, host_name, false}, how);
   return 0;
 }
 
@@ -373,7 +384,7 @@ u16 FolderDrive::look_up_host(const DosNames &names, DriveEntry *entry,
   if (f.error)
     return f.error;
   *entry = entry_of(names.empty() ? "" : names.back(), f.status);
-  *path = f.path;
+  *path = std::move(f.path);
   return 0;
 }
 
@@ -394,7 +405,7 @@ u16 FolderDrive::list(const DosNames &dir, std::vector<DriveEntry> *entries) {
     // Several host names may show as one DOS name: the first one counts,
     // as it does for a lookup.
     if ((entries->empty() || entries->back().name != e.dos_name) &&
-        host_status(d.path / e.host_name, &s))
+        host_status(host_path(d.path, e.host_name), &s))
       entries->push_back(entry_of(e.dos_name, s));
   }
   return 0;
@@ -440,7 +451,8 @@ u16 FolderDrive::open_reader(const DosNames &file,
     return f.error;
   if (f.status.directory)
     return dos_error_access_denied;
-  int in = open_regular(f.path);
+  std::uint64_t held = 0;
+  int in = open_regular(f.path.c_str(), &held);
   if (in < 0)
     return dos_error_access_denied;
   *reader = std::make_unique<FolderFileReader>(in, f.status.size);
@@ -451,9 +463,9 @@ u16 FolderDrive::write(const DosNames &file, std::span<const u8> bytes,
                        bool append) {
   return commit(
       index_, root_, file,
-      [&](int fd, const fs::path &old) {
+      [&](int fd, const std::string &old) {
         return (!append || old.empty() ||
-                copy_host_file(old, fd, UINT64_MAX)) &&
+                copy_host_file(old.c_str(), fd, UINT64_MAX)) &&
                write_all(fd, bytes);
       },
       nullptr, before_rename, &faults_);
@@ -463,8 +475,8 @@ u16 FolderDrive::write_from_host(const DosNames &file, const fs::path &source,
                                  std::uint64_t size, DosStamp stamp) {
   return commit(
       index_, root_, file,
-      [&](int fd, const fs::path &) {
-        return copy_host_file(source, fd, size);
+      [&](int fd, const std::string &) {
+        return copy_host_file(source.c_str(), fd, size);
       },
       &stamp, before_rename, &faults_);
 }
@@ -475,7 +487,7 @@ u16 FolderDrive::write_from_reader(const DosNames &file, FileReader &reader,
   u16 read_error = 0;
   u16 error = commit(
       index_, root_, file,
-      [&](int fd, const fs::path &) {
+      [&](int fd, const std::string &) {
         static thread_local u8 block[1 << 16];
         for (std::uint64_t left = size; left > 0;) {
           if (stop_wanted && stop_wanted())
@@ -512,8 +524,7 @@ u16 FolderDrive::remove(const DosNames &file) {
     return f.error;
   if (f.status.directory || ::unlink(f.path.c_str()) != 0)
     return dos_error_access_denied;
-  index_.note_removed(f.path.parent_path(), file.back(),
-                      f.path.filename().string());
+  index_.note_removed(f.folder, file.back(), f.host_name);
   return 0;
 }
 

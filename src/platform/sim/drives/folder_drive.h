@@ -23,7 +23,10 @@ extern std::vector<std::filesystem::path> removed_leftovers;
 
 class FolderDrive : public DriveFiles {
 public:
-  explicit FolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
+  // watch_from: as FolderIndex takes it.
+  explicit FolderDrive(const std::filesystem::path &root,
+                       long watch_from = FolderIndex::default_watch_from)
+      : root_(root.string()), index_(watch_from) {}
 
   u16 look_up(const DosNames &names, DriveEntry *entry) override;
   u16 locate(const DosNames &names, bool *directory) override;
@@ -43,7 +46,7 @@ public:
   bool host_file(const DosNames &file, std::filesystem::path *path);
   std::filesystem::path host_folder() const override { return root_; }
   bool writable() const override { return true; }
-  std::string holds() const override { return "the folder " + root_.string(); }
+  std::string holds() const override { return "the folder " + root_; }
   // A folder can stand for a diskette drive (a FAT mount point, whose root
   // keeps no time of its own to show a change): after a change its index
   // is read again.
@@ -60,7 +63,7 @@ public:
   std::function<void()> before_rename;
 
 private:
-  std::filesystem::path root_;
+  std::string root_;
   FolderIndex index_;
   std::vector<DriveFault> faults_;
 };

@@ -36,7 +36,7 @@ bool FolderIndex::same_stamp(const Stamp &a, const Stamp &b) {
          same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
 }
 
-bool FolderIndex::stamp_of(const fs::path &folder, Stamp *s) {
+bool FolderIndex::stamp_of(const std::string &folder, Stamp *s) {
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return false;
@@ -44,8 +44,16 @@ bool FolderIndex::stamp_of(const fs::path &folder, Stamp *s) {
   return true;
 }
 
-bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
+bool FolderIndex::read_folder(const std::string &folder, const Stamp &stamp,
                               Folder *f) {
+  // Watched before it is read, and what came before taken, so that only a
+  // change after the reading marks it stale.
+  bool to_watch = wants_watch(*f);
+  f->watched = to_watch && watch_.watch(folder);
+  f->unwatchable = f->unwatchable || (to_watch && !f->watched);
+  if (f->watched)
+    take_notices();
+  f->stale = false;
   DIR *d = opendir(folder.c_str());
   if (!d)
     return false;
@@ -59,8 +67,9 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
   f->names.clear();
   f->unnamed.clear();
   f->stamp = stamp;
-  f->racy = nanoseconds_since(stamp.modified) < coarse_clock_ns ||
-            nanoseconds_since(stamp.changed) < coarse_clock_ns;
+  f->racy =
+      !f->watched && (nanoseconds_since(stamp.modified) < coarse_clock_ns ||
+                      nanoseconds_since(stamp.changed) < coarse_clock_ns);
   while (dirent *de = readdir(d)) {
     std::string host = de->d_name;
     if (host[0] == '.')
@@ -74,7 +83,7 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
     bool directory = de->d_type == DT_DIR;
     if (de->d_type == DT_UNKNOWN) {
       HostStatus s;
-      if (!host_status(folder / host, &s))
+      if (!host_status(host_path(folder, host), &s))
         continue;
       directory = s.directory;
     } else if (de->d_type != DT_REG && de->d_type != DT_DIR) {
@@ -93,34 +102,98 @@ bool FolderIndex::read_folder(const fs::path &folder, const Stamp &stamp,
   return true;
 }
 
+// Whether a folder that is not watched is as it was read, by its stamp
+// now. A miss asks for a reading that the stamp can trust.
+bool FolderIndex::fresh(const Folder &f, const Stamp &now, bool missed) const {
+  return !f.stale && same_stamp(f.stamp, now) &&
+         !(f.racy &&
+           (missed || nanoseconds_since(now.modified) >= coarse_clock_ns));
+}
+
 // The index of folder, read again when the host changed it; nullptr when
-// it is no folder. A miss asks for a reading that the stamp can trust.
-FolderIndex::Folder *FolderIndex::folder_of(const fs::path &folder,
+// it is no folder. A watched folder costs no call of the host but the read
+// of the notices.
+FolderIndex::Folder *FolderIndex::folder_of(const std::string &folder,
                                             bool missed) {
+  take_notices();
+  Folder *known = known_folder(folder);
+  if (known && known->watched && !known->stale)
+    return known;
   Stamp stamp;
-  std::string key = folder.string();
   if (!stamp_of(folder, &stamp)) {
-    folders_.erase(key);
+    forget(folder);
     return nullptr;
   }
-  auto it = folders_.find(key);
-  bool fresh =
-      it != folders_.end() && same_stamp(it->second.stamp, stamp) &&
-      !(it->second.racy &&
-        (missed || nanoseconds_since(stamp.modified) >= coarse_clock_ns));
-  if (fresh)
-    return &it->second;
-  Folder &f = folders_[key];
+  if (known && !known->watched && fresh(*known, stamp, missed)) {
+    if (++known->uses == watch_from_ && !known->unwatchable)
+      start_watching(folder, *known);
+    return known;
+  }
+  Folder &f = folders_[folder];
+  ++f.uses;
   if (!read_folder(folder, stamp, &f)) {
-    folders_.erase(key);
+    forget(folder);
     return nullptr;
   }
   return &f;
 }
 
+// A run looks up one folder after another, most often the one before
+// again: that one is found without a hash of its path.
+FolderIndex::Folder *FolderIndex::known_folder(const std::string &folder) {
+  if (!last_ || last_->first != folder) {
+    auto it = folders_.find(folder);
+    last_ = it == folders_.end() ? nullptr : &*it;
+  }
+  return last_ ? &last_->second : nullptr;
+}
+
+void FolderIndex::forget(const std::string &folder) {
+  last_ = nullptr;
+  folders_.erase(folder);
+}
+
+bool FolderIndex::wants_watch(const Folder &f) const {
+  return watch_from_ > 0 && f.uses >= watch_from_ && !f.unwatchable;
+}
+
+// The watch first, then the stamp once more: a change before the watch
+// shows in the stamp, one after it in a notice. A stamp that moved has the
+// folder read again at its next use, watched then.
+void FolderIndex::start_watching(const std::string &folder, Folder &f) {
+  if (!watch_.watch(folder)) {
+    f.unwatchable = true;
+    return;
+  }
+  take_notices();
+  Stamp now;
+  f.watched = stamp_of(folder, &now) && fresh(f, now, true);
+  f.racy = f.racy && !f.watched;
+}
+
+void FolderIndex::take_notices() {
+  watch_.take(
+      [this](std::string_view path, Stale scope) { mark_stale(path, scope); });
+}
+
+void FolderIndex::mark_stale(std::string_view path, Stale scope) {
+  if (scope == Stale::folder) {
+    auto it = folders_.find(std::string(path));
+    if (it != folders_.end())
+      it->second.stale = true;
+    return;
+  }
+  for (auto &[key, f] : folders_)
+    if (scope == Stale::everything || path.empty() ||
+        (key.starts_with(path) &&
+         (key.size() == path.size() || path.back() == '/' ||
+          key[path.size()] == '/')))
+      f.stale = true;
+}
+
 // After a change of the machine's own the stamp is the machine's: the index
 // already says what the change did.
-void FolderIndex::take_stamp(const fs::path &folder, Folder &f) {
+void FolderIndex::take_stamp(const std::string &folder, Folder &f) {
   Stamp stamp;
   if (stamp_of(folder, &stamp)) {
     f.stamp = stamp;
@@ -128,7 +201,17 @@ void FolderIndex::take_stamp(const fs::path &folder, Folder &f) {
   }
 }
 
-bool host_status(const fs::path &p, HostStatus *status) {
+std::string host_path(const std::string &folder, std::string_view name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  if (path.empty() || path.back() != '/')
+    path += '/';
+  path += name;
+  return path;
+}
+
+bool host_status(const std::string &p, HostStatus *status) {
   struct stat st {};
   if (lstat(p.c_str(), &st) != 0 ||
       !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
@@ -141,26 +224,32 @@ bool host_status(const fs::path &p, HostStatus *status) {
   return true;
 }
 
-bool FolderIndex::find(const fs::path &folder, const std::string &dos_name,
+bool FolderIndex::find(const std::string &folder, const std::string &dos_name,
                        FolderEntry *entry, HostStatus *status) {
   Folder *f = folder_of(folder, false);
   FolderEntry e;
   // A hit is checked against the host when its status is wanted. A miss,
   // or a hit that is gone, reads the folder again only when the reading
   // may be stale: else the stamp says that nothing has changed.
-  bool found = f && f->names.first(dos_name, &e) &&
-               (!status || host_status(folder / e.host_name, status));
+  auto status_of = [&](const FolderEntry &hit) {
+    // One path's room for every lookup's.
+    status_path_ = folder;
+    if (status_path_.empty() || status_path_.back() != '/')
+      status_path_ += '/';
+    status_path_ += hit.host_name;
+    return host_status(status_path_, status);
+  };
+  bool found = f && f->names.first(dos_name, &e) && (!status || status_of(e));
   if (!found && f && f->racy) {
     f = folder_of(folder, true);
-    found = f && f->names.first(dos_name, &e) &&
-            (!status || host_status(folder / e.host_name, status));
+    found = f && f->names.first(dos_name, &e) && (!status || status_of(e));
   }
   if (found)
     *entry = std::move(e);
   return found;
 }
 
-bool FolderIndex::list(const fs::path &folder,
+bool FolderIndex::list(const std::string &folder,
                        std::vector<FolderEntry> *entries) {
   entries->clear();
   // A listing may be looking for a file just made: as a miss does, it
@@ -177,33 +266,47 @@ bool FolderIndex::list(const fs::path &folder,
   return true;
 }
 
-void FolderIndex::note_added(const fs::path &folder, const FolderEntry &e) {
-  auto it = folders_.find(folder.string());
-  if (it == folders_.end())
+// A watched folder's own notice of the change is the machine's, and says
+// nothing new; another's stamp is taken again.
+void FolderIndex::note_added(const std::string &folder, const FolderEntry &e,
+                             OwnChange how) {
+  Folder *f = known_folder(folder);
+  if (!f)
     return; // read when first used
-  it->second.names.insert(e);
-  take_stamp(folder, it->second);
+  f->names.insert(e);
+  if (f->watched)
+    watch_.expect(folder, how, e.host_name);
+  else
+    take_stamp(folder, *f);
 }
 
-void FolderIndex::note_removed(const fs::path &folder,
+void FolderIndex::note_removed(const std::string &folder,
                                const std::string &dos_name,
                                const std::string &host_name) {
-  auto it = folders_.find(folder.string());
+  auto it = folders_.find(folder);
   if (it == folders_.end())
     return;
   it->second.names.remove(dos_name, host_name);
-  take_stamp(folder, it->second);
+  if (it->second.watched)
+    watch_.expect(folder, OwnChange::removed, host_name);
+  else
+    take_stamp(folder, it->second);
 }
 
-void FolderIndex::note_miss(const fs::path &folder) {
-  auto it = folders_.find(folder.string());
+void FolderIndex::note_miss(const std::string &folder) {
+  auto it = folders_.find(folder);
   if (it == folders_.end())
     return;
   for (const std::string &host : it->second.unnamed) {
-    fs::path path = folder / host;
-    if (told_.insert(path.string()).second)
+    std::string path = host_path(folder, host);
+    if (told_.insert(path).second)
       unseen_.push_back(path);
   }
+}
+
+bool FolderIndex::watched(const std::string &folder) const {
+  auto it = folders_.find(folder);
+  return it != folders_.end() && it->second.watched;
 }
 
 void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
@@ -211,8 +314,9 @@ void FolderIndex::take_unseen(std::vector<fs::path> *paths) {
   unseen_.clear();
 }
 
-void FolderIndex::forget_in(const fs::path &root) {
-  std::string top = root.string(), below = (root / "").string();
+void FolderIndex::forget_in(const std::string &root) {
+  std::string top = root, below = host_path(root, "");
+  last_ = nullptr;
   std::erase_if(folders_, [&](const auto &f) {
     return f.first == top || f.first.rfind(below, 0) == 0;
   });

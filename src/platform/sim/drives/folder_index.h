@@ -6,15 +6,17 @@
 // be seen. A name that would be one but for what the code page lacks is
 // kept aside, so that a lookup that misses there can say why (unseen). A
 // lookup is a hash probe. The index is kept true by the drive's own changes
-// (note_added, note_removed) and read again when the folder's modification
-// time or identity changes. Each folder drive owns the index of its
-// folders.
+// (note_added, note_removed) and read again when a change from outside
+// comes: the host's notice of it says so where the folder is watched
+// (folder_watch.h), else the folder's modification time or identity
+// moves. Each folder drive owns the index of its folders.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +24,7 @@
 #include <sys/types.h>
 
 #include "platform/sim/drives/folder_names.h"
+#include "platform/sim/drives/folder_watch.h"
 
 namespace sim {
 
@@ -38,35 +41,50 @@ struct HostStatus {
 
 // What the host says of path now; false when it is not there or is
 // neither a regular file nor a folder.
-bool host_status(const std::filesystem::path &path, HostStatus *status);
+bool host_status(const std::string &path, HostStatus *status);
+
+// The host path of name in folder.
+std::string host_path(const std::string &folder, std::string_view name);
 
 class FolderIndex {
 public:
+  // A folder is watched (folder_watch.h) from its watch_from-th lookup on:
+  // before that, and always when watch_from is 0, it is asked for its
+  // stamp at each use, as a folder that cannot be watched is. A short run
+  // watches nothing: the host takes milliseconds to end a watch, more than
+  // the stamps of a few hundred files cost.
+  static constexpr long default_watch_from = 1024;
+  explicit FolderIndex(long watch_from = default_watch_from)
+      : watch_from_(watch_from) {}
+
   // The host entry that shows as dos_name in folder; the smallest host
   // name wins when several do, so that a lookup never depends on the order
   // of the host folder. False when there is none (or folder is none); else
   // *entry says what it is, and *status, when asked for, what the host says
   // of it at this call.
-  bool find(const std::filesystem::path &folder, const std::string &dos_name,
+  bool find(const std::string &folder, const std::string &dos_name,
             FolderEntry *entry, HostStatus *status);
   // Every visible entry of folder, sorted by DOS name, then host name;
   // false when folder cannot be read.
-  bool list(const std::filesystem::path &folder,
-            std::vector<FolderEntry> *entries);
-  // The drive's own changes: an entry made in folder, or one taken out.
-  void note_added(const std::filesystem::path &folder, const FolderEntry &e);
-  void note_removed(const std::filesystem::path &folder,
-                    const std::string &dos_name, const std::string &host_name);
+  bool list(const std::string &folder, std::vector<FolderEntry> *entries);
+  // The drive's own changes, just made: an entry made in folder (how: by
+  // a new name, or by a rename over the old one), or one taken out.
+  void note_added(const std::string &folder, const FolderEntry &e,
+                  OwnChange how);
+  void note_removed(const std::string &folder, const std::string &dos_name,
+                    const std::string &host_name);
   // Drops what the index holds of root and the folders below it: they are
   // read again at their next use.
-  void forget_in(const std::filesystem::path &root);
+  void forget_in(const std::string &root);
   // A lookup in folder missed: each of its host names that the code page
   // cannot name (lacks_code_page) joins those take_unseen gives, once.
-  void note_miss(const std::filesystem::path &folder);
+  void note_miss(const std::string &folder);
   // The host paths note_miss found since the last call, and forgets them.
   void take_unseen(std::vector<std::filesystem::path> *paths);
-  // How often a folder was read from the host, for tests of the index.
+  // How often a folder was read from the host, and whether the index of
+  // folder learns of its changes by notices, for tests of the index.
   long reads() const { return reads_; }
+  bool watched(const std::string &folder) const;
 
 private:
   // A folder's identity and last change as the host keeps them.
@@ -76,6 +94,11 @@ private:
     timespec modified{}, changed{};
   };
   struct Folder {
+    // Watched, it is read again only when a notice says so (stale); else
+    // when its stamp moves.
+    bool watched = false, stale = false;
+    bool unwatchable = false; // a watch was refused
+    long uses = 0;            // lookups, for watch_from
     Stamp stamp;
     // Read within the coarse clock of its last change: a change made since
     // may not show in the stamp, so a miss reads it again, and so does any
@@ -85,15 +108,26 @@ private:
     // Host names the code page cannot name.
     std::vector<std::string> unnamed;
   };
-  Folder *folder_of(const std::filesystem::path &folder, bool missed);
-  bool read_folder(const std::filesystem::path &folder, const Stamp &stamp,
-                   Folder *f);
-  static bool stamp_of(const std::filesystem::path &folder, Stamp *s);
+  Folder *folder_of(const std::string &folder, bool missed);
+  Folder *known_folder(const std::string &folder);
+  void forget(const std::string &folder);
+  bool fresh(const Folder &f, const Stamp &now, bool missed) const;
+  bool wants_watch(const Folder &f) const;
+  void start_watching(const std::string &folder, Folder &f);
+  bool read_folder(const std::string &folder, const Stamp &stamp, Folder *f);
+  static bool stamp_of(const std::string &folder, Stamp *s);
   static bool same_stamp(const Stamp &a, const Stamp &b);
-  static void take_stamp(const std::filesystem::path &folder, Folder &f);
+  static void take_stamp(const std::string &folder, Folder &f);
+  // The notices that came since the last call, marked on the folders.
+  void take_notices();
+  void mark_stale(std::string_view path, Stale scope);
 
   std::unordered_map<std::string, Folder> folders_;
+  std::pair<const std::string, Folder> *last_ = nullptr; // known_folder's
+  long watch_from_;
+  FolderWatch watch_;
   long reads_ = 0;
+  std::string status_path_; // the host path find asks the status of
   std::unordered_set<std::string> told_; // host paths note_miss gave
   std::vector<std::filesystem::path> unseen_;
 };

@@ -116,9 +116,10 @@ bool FolderNames::taken(std::string_view dos_name) const {
 }
 
 bool FolderNames::first(std::string_view dos_name, FolderEntry *entry) const {
-  if (!taken(dos_name))
+  std::size_t cell = cell_of(dos_name);
+  if (cell == none || table_[cell] == none || table_[cell] == gone)
     return false;
-  const Slot &s = slots_[table_[cell_of(dos_name)]];
+  const Slot &s = slots_[table_[cell]];
   entry->dos_name = dos_of(s);
   entry->host_name = host_of(s);
   entry->directory = s.directory;

@@ -85,11 +85,8 @@ const FlavourRules &rules_of(Flavour flavour) {
   return flavour_table[static_cast<int>(flavour)];
 }
 
-char upper(char c) {
-  auto b = static_cast<unsigned char>(c);
-  if (b >= 0x80)
-    return static_cast<char>(code_page_upper(b));
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+char upper_from_code_page(char c) {
+  return static_cast<char>(code_page_upper(static_cast<unsigned char>(c)));
 }
 
 std::string upper(std::string s) {
@@ -98,11 +95,26 @@ std::string upper(std::string s) {
   return s;
 }
 
-bool path_byte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9') || c >= 0x80 ||
-         std::strchr(" $#@()!%{}`~_-.*?&'+^", c) != nullptr;
-}
+namespace {
+
+// The bytes of path_byte, one flag a byte, looked up as each byte of every
+// path is.
+struct ByteTable {
+  bool in[256];
+};
+constexpr ByteTable path_bytes = [] {
+  ByteTable t{};
+  for (int c = 0; c < 256; ++c)
+    t.in[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+              (c >= '0' && c <= '9') || c >= 0x80;
+  for (const char *m = " $#@()!%{}`~_-.*?&'+^"; *m; ++m)
+    t.in[static_cast<unsigned char>(*m)] = true;
+  return t;
+}();
+
+} // namespace
+
+bool path_byte(unsigned char c) { return path_bytes.in[c]; }
 
 std::string dos_name_of_host(const std::string &host_name) {
   std::string name;
@@ -129,13 +141,21 @@ bool lacks_code_page(const std::string &host_name) {
          host_name_of_dos(stand_in, &host) && !dos_name_of_host(host).empty();
 }
 
+// Every name a search or an open looks at passes here: compared in place,
+// without a copy.
 const Device *device_named(const std::string &name, Flavour flavour) {
-  std::string base = upper(name.substr(0, name.find('.')));
-  while (!base.empty() && base.back() == ' ')
-    base.pop_back();
-  auto named = [&base](const auto &devices) -> const Device * {
+  std::size_t n = std::min(name.find('.'), name.size());
+  while (n > 0 && name[n - 1] == ' ')
+    --n;
+  auto is = [&name, n](const char *device) {
+    std::size_t i = 0;
+    while (i < n && device[i] != 0 && upper(name[i]) == device[i])
+      ++i;
+    return i == n && device[i] == 0;
+  };
+  auto named = [&is](const auto &devices) -> const Device * {
     for (const Device &d : devices)
-      if (base == d.name)
+      if (is(d.name))
         return &d;
     return nullptr;
   };
@@ -152,7 +172,10 @@ bool matches_pattern(const std::string &name, const std::string &pattern) {
 }
 
 bool has_wildcard(const std::string &name) {
-  return name.find_first_of("*?") != std::string::npos;
+  for (char c : name)
+    if (c == '*' || c == '?')
+      return true;
+  return false;
 }
 
 } // namespace sim

@@ -43,8 +43,13 @@ struct FlavourRules {
 const FlavourRules &rules_of(Flavour flavour);
 
 // DOS upper-cases a to z, and from 80h up what the code page in use makes
-// capitals of (code_page.h).
-char upper(char c);
+// capitals of (code_page.h). Inline: every byte of every path passes here.
+char upper_from_code_page(char c);
+inline char upper(char c) {
+  if (static_cast<unsigned char>(c) >= 0x80)
+    return upper_from_code_page(c);
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string upper(std::string s);
 
 // A byte DOS lets stand in a path name, wildcards and the dot included

@@ -1,7 +1,9 @@
 // DOS's file times: a date and a time word of local time, as a directory
 // entry keeps them (the year from 1980 in 7 bits, the month and the day;
 // the hour, the minute and the second halved, so that a DOS time holds
-// even seconds only), and the host's times they stand for.
+// even seconds only), and the host's times they stand for. The local time
+// zone is the one the C library set last (tzset, which mktime calls): a
+// change of TZ counts from its next setting.
 #pragma once
 
 #include <ctime>
@@ -12,6 +14,7 @@ namespace sim {
 
 struct DosStamp {
   u16 date = 0, time = 0;
+  bool operator==(const DosStamp &) const = default;
 };
 
 // The DOS stamp of a host time, in the local time zone: an odd second goes
