@@ -149,13 +149,24 @@ TEST_F(Interpreter, ARefusedCallFailsTheCopyOfItsFileAlone) {
                                "   1 File(s) copied.\r\n";
   struct Row {
     const char *what;
-    sim::MachineSetup::Fault fault;
+    // The refused call, by kind and number (nth 0: none). Kept plain:
+    // g++ 12's optimiser takes a table of faults with their strings for
+    // one whose names may be used uninitialised.
+    struct {
+      const char *call;
+      int nth;
+      u16 error;
+    } fault;
     u16 held; // handles the program has open beside the standard ones
     std::string output;
     Files copied;
   };
   const Row rows[] = {
-      {"none", {}, 0, " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n", both},
+      {"none",
+       {"", 0, 0},
+       0,
+       " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n",
+       both},
       {"A.TXT not opened",
        {"open", 1, 2},
        0,
@@ -177,13 +188,13 @@ TEST_F(Interpreter, ARefusedCallFailsTheCopyOfItsFileAlone) {
        " A.TXT\r\n B.TXT\r\n   2 File(s) copied.\r\n",
        both},
       {"one handle left, none for the target",
-       {},
+       {"", 0, 0},
        14,
        "Copy failure : D:\\FILES.\r\nCopy failure : D:\\FILES.\r\n"
        "   0 File(s) copied.\r\n",
        {}},
       {"no handle left",
-       {},
+       {"", 0, 0},
        15,
        "Copy failure : B:*.TXT.\r\nCopy failure : B:*.TXT.\r\n"
        "   0 File(s) copied.\r\n",
@@ -194,7 +205,7 @@ TEST_F(Interpreter, ARefusedCallFailsTheCopyOfItsFileAlone) {
     fs::create_directories(dir / "d" / "files");
     m.faults.clear();
     if (r.fault.nth)
-      m.faults.push_back(r.fault);
+      m.faults.push_back({r.fault.call, r.fault.nth, r.fault.error});
     m.stdout_.bytes.clear();
     sim::Attached attached(m);
     for (u16 h = 5; h < 5 + r.held; ++h)
