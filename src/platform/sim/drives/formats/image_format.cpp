@@ -36,6 +36,22 @@ ImageFormat format_of(std::span<const u8> head) {
   return ImageFormat::raw;
 }
 
+const char *format_name(ImageFormat format) {
+  switch (format) {
+  case ImageFormat::imagedisk:
+    return "ImageDisk";
+  case ImageFormat::teledisk:
+    return "TeleDisk";
+  case ImageFormat::copyqm:
+    return "CopyQM";
+  case ImageFormat::container:
+    return "compressed";
+  case ImageFormat::raw:
+    break;
+  }
+  return "raw";
+}
+
 std::string decode_image(ImageFormat format, std::span<const u8> file,
                          SectorImage *image) {
   *image = {};

@@ -18,6 +18,10 @@ enum class ImageFormat : u8 {
 // them) say.
 ImageFormat format_of(std::span<const u8> head);
 
+// The format's name as a line names it: "ImageDisk", "TeleDisk",
+// "CopyQM", "compressed", "raw".
+const char *format_name(ImageFormat format);
+
 // Reads file, of a format other than raw and container, into *image: "" or
 // what is wrong with it, in a few words.
 std::string decode_image(ImageFormat format, std::span<const u8> file,
