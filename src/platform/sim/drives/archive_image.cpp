@@ -1,0 +1,111 @@
+#include "platform/sim/drives/archive_image.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+// What format_of needs to tell every format apart.
+constexpr std::size_t head_bytes = 16;
+
+// "" or why the n bytes from at cannot be read.
+std::string read_all(int fd, std::uint64_t at, u8 *into, std::size_t n) {
+  while (n > 0) {
+    ssize_t got = ::pread(fd, into, n, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return std::string("it cannot be read: ") + std::strerror(errno);
+    if (got == 0)
+      return "it ends before its size";
+    into += got;
+    at += static_cast<std::uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return "";
+}
+
+bool write_all(int fd, const u8 *from, std::size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(fd, from, n);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    from += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::string article_and_name(formats::ImageFormat format) {
+  std::string name = formats::format_name(format);
+  return (name[0] == 'I' ? "an " : "a ") + name;
+}
+
+} // namespace
+
+formats::ImageFormat format_of_file(int fd) {
+  u8 head[head_bytes] = {};
+  std::size_t got = 0;
+  while (got < sizeof head) {
+    ssize_t n =
+        ::pread(fd, head + got, sizeof head - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    got += static_cast<std::size_t>(n);
+  }
+  return formats::format_of({head, got});
+}
+
+int temporary_file() {
+  const char *dir = std::getenv("TMPDIR");
+  int fd = -1;
+  if (dir && *dir)
+    fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0)
+    fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return fd;
+}
+
+int memory_file() {
+  int fd = ::memfd_create("quildo-image", MFD_CLOEXEC);
+  return fd >= 0 ? fd : temporary_file();
+}
+
+std::string decode_image_file(int fd, std::uint64_t file_size,
+                              formats::ImageFormat format, DecodedImage *out) {
+  *out = {};
+  if (file_size > formats::most_image_bytes)
+    return article_and_name(format) + " image larger than 64 MB";
+  std::vector<u8> file(static_cast<std::size_t>(file_size));
+  std::string fault = read_all(fd, 0, file.data(), file.size());
+  formats::SectorImage image;
+  if (fault.empty())
+    fault = formats::decode_image(format, file, &image);
+  if (!fault.empty())
+    return fault;
+  file = {};
+  int raw = memory_file();
+  if (raw < 0)
+    return std::string("no file to hold its sectors: ") + std::strerror(errno);
+  if (!write_all(raw, image.bytes.data(), image.bytes.size())) {
+    int error = errno;
+    ::close(raw);
+    return std::string("no room for its sectors: ") + std::strerror(error);
+  }
+  *out = {raw, image.bytes.size(), image.sector_size,
+          std::move(image.unreadable)};
+  return "";
+}
+
+} // namespace sim
