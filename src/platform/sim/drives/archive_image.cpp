@@ -87,6 +87,9 @@ std::string decode_image_file(int fd, std::uint64_t file_size,
   *out = {};
   if (file_size > formats::most_image_bytes)
     return article_and_name(format) + " image larger than 64 MB";
+  // A container's member is streamed to a file of its own, not read here.
+  if (format == formats::ImageFormat::container)
+    return "not read yet";
   std::vector<u8> file(static_cast<std::size_t>(file_size));
   std::string fault = read_all(fd, 0, file.data(), file.size());
   formats::SectorImage image;
