@@ -40,6 +40,21 @@ Tracks interleaved(Tracks t) {
 
 std::vector<u8> fill(u8 v) { return {v}; }
 
+// Sectors from first to the diskette's last, as a row's unreadable ones.
+std::vector<std::uint64_t> slots_from(std::uint64_t first) {
+  std::vector<std::uint64_t> slots;
+  for (std::uint64_t s = first; s < sectors_360; ++s)
+    slots.push_back(s);
+  return slots;
+}
+
+std::map<std::size_t, int> unreadable_from(std::size_t first) {
+  std::map<std::size_t, int> zeros;
+  for (std::size_t s = first; s < sectors_360; ++s)
+    zeros[s] = -1;
+  return zeros;
+}
+
 struct Row {
   const char *case_;
   std::function<std::vector<u8>()> file;
@@ -117,6 +132,14 @@ const Row rows[] = {
       {52, -1},
       {53, -1}},
      {31, 45, 46, 47, 48, 49, 50, 51, 52, 53}},
+    {"a last cylinder recorded without sectors",
+     [] {
+       Tracks t = diskette_360();
+       t[78].sectors.clear();
+       t[79].sectors.clear();
+       return file_of(t);
+     },
+     "", sectors_360, 512, unreadable_from(702), slots_from(702)},
     {"a track of other sectors holds none of the diskette's",
      [] {
        Tracks t = diskette_360();

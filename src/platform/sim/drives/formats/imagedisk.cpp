@@ -129,11 +129,13 @@ struct Census {
 };
 
 void count_track(const Track &t, Census *c) {
+  // A track found without sectors (unformatted, or beyond reading) is
+  // still a track of the diskette: its sectors are unreadable, not gone.
+  c->highest_cylinder = std::max<u32>(c->highest_cylinder, t.cylinder);
+  c->highest_head = std::max<u32>(c->highest_head, t.head);
   if (t.count == 0)
     return;
   c->any = true;
-  c->highest_cylinder = std::max<u32>(c->highest_cylinder, t.cylinder);
-  c->highest_head = std::max<u32>(c->highest_head, t.head);
   ++c->track_sectors[t.count];
   ++c->size_codes[t.size_code];
   u8 lowest = 255;
