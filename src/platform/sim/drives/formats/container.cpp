@@ -75,6 +75,10 @@ using Archive = std::unique_ptr<archive, ArchiveFree>;
 // The containers of diskette images, and no filter that runs a program.
 Archive open_container(Source *source, std::string *fault) {
   Archive a(archive_read_new());
+  if (!a) {
+    *fault = "no memory to read the container";
+    return a;
+  }
   archive_read_support_filter_gzip(a.get());
   archive_read_support_filter_xz(a.get());
   archive_read_support_format_zip(a.get());
