@@ -39,7 +39,7 @@ struct ContainerMember {
 // its file offset does not matter) and writes its first member that is a
 // diskette image to out_fd, an empty file, from offset 0. A raw member is
 // one that opens with a FAT boot sector's parameter block or with a DOS 1
-// diskette's first FAT; it is refused past the volume that claims, and a
+// diskette's first FAT; it is refused past the volume these claim, and a
 // volume claimed past most_member_bytes is refused before a byte is
 // written. An ImageDisk, TeleDisk or CopyQM member is refused past
 // most_image_bytes. Members of any other content are passed over. The
