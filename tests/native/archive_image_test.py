@@ -25,7 +25,7 @@ import row_main
 
 # The readers in the tree. raw is the table's own check: the same rows
 # from raw images.
-READERS = ("raw", "imagedisk")
+READERS = ("raw", "imagedisk", "copyqm", "container")
 READER_OF = {"raw": "raw", "imd": "imagedisk", "td0": "teledisk",
              "cqm": "copyqm", "zip": "container", "imz": "container",
              "gz": "container", "xz": "container", "7z": "container",

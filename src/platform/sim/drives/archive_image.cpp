@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/sim/drives/formats/container.h"
+
 namespace sim {
 
 namespace {
@@ -82,14 +84,37 @@ int memory_file() {
   return fd >= 0 ? fd : temporary_file();
 }
 
+namespace {
+
+// A container's member is streamed to a file of its own on disk, since a
+// raw member may be as large as a FAT16 volume; one of another format is
+// then read from there as a file of its own would be.
+std::string decode_container(int fd, DecodedImage *out) {
+  int member_fd = temporary_file();
+  if (member_fd < 0)
+    return std::string("no file to take its image out into: ") +
+           std::strerror(errno);
+  formats::ContainerMember member;
+  std::string fault = formats::extract_container_member(fd, member_fd, &member);
+  if (fault.empty() && member.format == formats::ImageFormat::raw) {
+    *out = {member_fd, member.size, 512, {}};
+    return "";
+  }
+  if (fault.empty())
+    fault = decode_image_file(member_fd, member.size, member.format, out);
+  ::close(member_fd);
+  return fault.empty() ? "" : member.name + ": " + fault;
+}
+
+} // namespace
+
 std::string decode_image_file(int fd, std::uint64_t file_size,
                               formats::ImageFormat format, DecodedImage *out) {
   *out = {};
+  if (format == formats::ImageFormat::container)
+    return decode_container(fd, out);
   if (file_size > formats::most_image_bytes)
     return article_and_name(format) + " image larger than 64 MB";
-  // A container's member is streamed to a file of its own, not read here.
-  if (format == formats::ImageFormat::container)
-    return "not read yet";
   std::vector<u8> file(static_cast<std::size_t>(file_size));
   std::string fault = read_all(fd, 0, file.data(), file.size());
   formats::SectorImage image;
