@@ -75,7 +75,8 @@ std::vector<u8> lzhuf_pack(std::span<const u8> bytes) {
   text.insert(text.end(), bytes.begin(), bytes.end());
   Chains chains;
   chains.before.assign(text.size(), -1);
-  for (std::size_t at = 0; at < lzhuf_window; ++at)
+  // The last blanks are enough to find runs of them.
+  for (std::size_t at = lzhuf_window - lzhuf_longest; at < lzhuf_window; ++at)
     chains.add(text, at);
   LzhufTree tree;
   lzhuf_tree_start(&tree);
@@ -83,7 +84,7 @@ std::vector<u8> lzhuf_pack(std::span<const u8> bytes) {
   for (std::size_t at = lzhuf_window; at < text.size();) {
     std::size_t most = std::min<std::size_t>(lzhuf_longest, text.size() - at);
     std::size_t best = 0, best_from = 0;
-    int tries = 256;
+    int tries = 32;
     for (int from = at + 3 <= text.size()
                         ? chains.latest[Chains::hash(&text[at])]
                         : -1;

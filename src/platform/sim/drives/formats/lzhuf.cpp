@@ -150,14 +150,15 @@ void lzhuf_tree_count(LzhufTree *tree, unsigned symbol) {
   if (tree->weight[lzhuf_root] == most_weight)
     rebuild(tree);
   // From the leaf up: a node that grows heavier than the nodes after it
-  // changes places with the last of those lighter than it.
+  // changes places with the last of those lighter than it. The weights
+  // stand in order of place, so that one is found by halving.
   unsigned place = tree->parent[lzhuf_nodes + symbol];
   do {
     u16 weight = ++tree->weight[place];
     if (weight > tree->weight[place + 1]) {
-      unsigned last = place + 1;
-      while (weight > tree->weight[last + 1])
-        ++last;
+      const u16 *heavier = std::lower_bound(
+          tree->weight + place + 1, tree->weight + lzhuf_nodes + 1, weight);
+      unsigned last = static_cast<unsigned>(heavier - tree->weight) - 1;
       exchange(tree, place, last);
       place = last;
     }
