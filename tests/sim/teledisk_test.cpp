@@ -215,14 +215,26 @@ const Case cases[] = {
     {"sectors_whose_records_overrun_or_fall_short",
      [] {
        TdImage image = written();
-       // A record of 511 bytes as they are; 257 words of F6h; runs that
-       // end short of the sector; a record of no bytes; an unknown
-       // encoding.
-       sector_of(image, 2, 0, 4)->stored = Bytes(512, 0);
-       sector_of(image, 2, 0, 5)->stored = {1, 0x01, 0x01, 0xF6, 0xF6};
-       sector_of(image, 2, 0, 6)->stored = {2, 1, 255, 0xF6, 0xF6};
-       sector_of(image, 2, 0, 7)->stored = Bytes{};
-       sector_of(image, 2, 0, 8)->stored = {3, 0, 0};
+       // Each record's check is that of what a reader that let it pass
+       // would make of it (cut to the sector, the rest zero), so that only
+       // the record's length tells it is unsound.
+       auto damaged = [&](unsigned number, Bytes made, Bytes stored) {
+         TdSector *s = sector_of(image, 2, 0, number);
+         s->data = std::move(made);
+         s->stored = std::move(stored);
+       };
+       Bytes short_raw(fixture().raw.begin() + 511,
+                       fixture().raw.begin() + 1022);
+       Bytes record{0};
+       record.insert(record.end(), short_raw.begin(), short_raw.end());
+       short_raw.push_back(0);
+       damaged(4, short_raw, record); // 511 bytes as they are
+       damaged(5, Bytes(512, 0xF6), {1, 0x01, 0x01, 0xF6, 0xF6}); // 257 words
+       Bytes runs_short(510, 0xF6);
+       runs_short.insert(runs_short.end(), {0, 0});
+       damaged(6, runs_short, {2, 1, 255, 0xF6, 0xF6}); // 510 bytes of runs
+       damaged(7, Bytes(512, 0), {});                   // a record of no bytes
+       damaged(8, Bytes(512, 0), {3, 0, 0});            // an unknown encoding
        return test::teledisk_file(image);
      },
      "",
@@ -348,6 +360,11 @@ const Case cases[] = {
      "ends inside cylinder 0, head 0",
      {}},
 };
+
+// Failures name the row, not its bytes.
+[[maybe_unused]] void PrintTo(const Case &c, std::ostream *out) {
+  *out << c.name;
+}
 
 class TeleDisk : public ::testing::TestWithParam<Case> {};
 
