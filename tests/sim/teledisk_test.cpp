@@ -295,6 +295,27 @@ const Case cases[] = {
      },
      "before version 2",
      {}},
+    {"packed_past_64_MB",
+     [] {
+       Bytes f = test::teledisk_packed(fixture().plain);
+       f.resize(12);
+       Bytes body = test::lzhuf_pack_run(0, (std::size_t{64} << 20) + 1);
+       f.insert(f.end(), body.begin(), body.end());
+       return f;
+     },
+     "unpacks to more than 64 MB",
+     {}},
+    {"packed_to_64_MB_exactly",
+     [] {
+       // Records of empty tracks of cylinder 0, head 0, whose check is 0.
+       Bytes f = test::teledisk_packed(fixture().plain);
+       f.resize(12);
+       Bytes body = test::lzhuf_pack_run(0, std::size_t{64} << 20);
+       f.insert(f.end(), body.begin(), body.end());
+       return f;
+     },
+     "holds no sectors",
+     {}},
     {"comment_longer_than_the_file",
      [] {
        TdImage image;

@@ -113,6 +113,27 @@ std::vector<u8> lzhuf_pack(std::span<const u8> bytes) {
   return out.bytes;
 }
 
+std::vector<u8> lzhuf_pack_run(u8 byte, std::size_t count) {
+  LzhufTree tree;
+  lzhuf_tree_start(&tree);
+  BitWriter out;
+  if (count)
+    put_symbol(&out, &tree, byte);
+  for (std::size_t left = count ? count - 1 : 0; left;) {
+    if (left < lzhuf_shortest) {
+      put_symbol(&out, &tree, byte);
+      --left;
+      continue;
+    }
+    std::size_t length = std::min<std::size_t>(lzhuf_longest, left);
+    put_symbol(&out, &tree,
+               static_cast<unsigned>(256 + length - lzhuf_shortest));
+    put_distance(&out, 0);
+    left -= length;
+  }
+  return out.bytes;
+}
+
 u16 teledisk_crc(std::span<const u8> bytes) {
   // The message's bits, highest first, divided by x^16 + the polynomial.
   u16 remainder = 0;

@@ -15,9 +15,14 @@ namespace test {
 // may unpack to a stray byte or two after bytes' end.
 std::vector<u8> lzhuf_pack(std::span<const u8> bytes);
 
+// The LZHUF stream of count copies of byte, made quickly however long:
+// a literal, then matches of the longest length, one byte back.
+std::vector<u8> lzhuf_pack_run(u8 byte, std::size_t count);
+
 // A TeleDisk image with advanced compression made of a plain one ("TD"):
 // the header says "td" and version 2.1 (or later, as it was), its check
-// is made again, and all after it is packed. A file that is no plain TeleDisk image comes back empty.
+// is made again, and all after it is packed. A file that is no plain TeleDisk
+// image comes back empty.
 std::vector<u8> teledisk_packed(std::span<const u8> plain);
 
 // The check TeleDisk keeps of its headers and sectors: CRC-16 with the

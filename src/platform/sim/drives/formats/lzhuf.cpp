@@ -150,15 +150,16 @@ void lzhuf_tree_count(LzhufTree *tree, unsigned symbol) {
   if (tree->weight[lzhuf_root] == most_weight)
     rebuild(tree);
   // From the leaf up: a node that grows heavier than the nodes after it
-  // changes places with the last of those lighter than it. The weights
-  // stand in order of place, so that one is found by halving.
+  // changes places with the last of those lighter than it (a scan: the
+  // run of equal weights is short but at the start, and halving costs
+  // more).
   unsigned place = tree->parent[lzhuf_nodes + symbol];
   do {
     u16 weight = ++tree->weight[place];
     if (weight > tree->weight[place + 1]) {
-      const u16 *heavier = std::lower_bound(
-          tree->weight + place + 1, tree->weight + lzhuf_nodes + 1, weight);
-      unsigned last = static_cast<unsigned>(heavier - tree->weight) - 1;
+      unsigned last = place + 1;
+      while (weight > tree->weight[last + 1])
+        ++last;
       exchange(tree, place, last);
       place = last;
     }

@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::size_t header_bytes = 12;
 constexpr std::size_t comment_header_bytes = 10;
-// A packed body beyond this would unpack to far more than any image it
-// can describe (its records cost at most a few bytes a sector).
-constexpr std::size_t most_body_bytes = 2 * most_image_bytes;
 constexpr unsigned largest_size_code = 6; // 8 KB sectors
 constexpr unsigned most_heads = 2;
 
@@ -32,52 +29,66 @@ constexpr u8 no_data_field = 0x20;
 constexpr u8 no_id_field = 0x40; // data found between sectors, no sector
 constexpr u8 no_data_block = not_allocated | no_data_field;
 
+// CRC-16 of polynomial A097h from 0, most significant bit first, a byte
+// at a time.
+struct CheckTable {
+  u16 of[256];
+  constexpr CheckTable() : of() {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      unsigned crc = byte << 8;
+      for (int bit = 0; bit < 8; ++bit)
+        crc = crc & 0x8000 ? (crc << 1 ^ 0xA097) & 0xFFFF : crc << 1 & 0xFFFF;
+      of[byte] = static_cast<u16>(crc);
+    }
+  }
+};
+constexpr CheckTable check_table;
+
 u16 check_of(std::span<const u8> bytes) {
   u16 crc = 0;
-  for (u8 byte : bytes) {
-    crc = static_cast<u16>(crc ^ byte << 8);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<u16>(crc & 0x8000 ? crc << 1 ^ 0xA097 : crc << 1);
-  }
+  for (u8 byte : bytes)
+    crc = static_cast<u16>(crc << 8 ^ check_table.of[(crc >> 8 ^ byte) & 0xFF]);
   return crc;
 }
 
-// The records after the image header, as they are in the file or as its
-// packing stands for them.
-struct Body {
-  std::span<const u8> plain;
-  std::size_t at = 0;
-  std::unique_ptr<LzhufDecoder> packed; // when the header says "td"
-  std::size_t taken = 0;
-  std::vector<u8> buffer; // a packed record's bytes
-};
-
-void start_body(Body *body, std::span<const u8> file) {
-  std::span<const u8> rest = file.subspan(header_bytes);
-  body->plain = rest;
-  if (file[0] == 't') {
-    body->packed = std::make_unique<LzhufDecoder>();
-    lzhuf_start(body->packed.get(), rest);
+// The records after the image header, unpacked once when the header says
+// "td": the walks read them twice. Unpacked, they may hold no more than a
+// plain file could.
+std::string unpack(std::span<const u8> packed, std::vector<u8> *body) {
+  auto decoder = std::make_unique<LzhufDecoder>();
+  lzhuf_start(decoder.get(), packed);
+  constexpr std::size_t chunk = 64 << 10;
+  for (;;) {
+    if (body->size() == most_image_bytes) {
+      u8 more;
+      return lzhuf_read(decoder.get(), &more, 1)
+                 ? "the TeleDisk image unpacks to more than 64 MB"
+                 : "";
+    }
+    std::size_t had = body->size();
+    std::size_t want = std::min(chunk, most_image_bytes - had);
+    if (body->capacity() < had + want)
+      body->reserve(std::min(most_image_bytes,
+                             std::max(2 * body->capacity(), had + want)));
+    body->resize(had + want);
+    std::size_t got = lzhuf_read(decoder.get(), body->data() + had, want);
+    body->resize(had + got);
+    if (got < want)
+      return "";
   }
 }
 
-// The next n bytes of the body, or false where it ends first (a packed
-// body ends, too, where it would unpack past most_body_bytes).
+struct Body {
+  std::span<const u8> bytes;
+  std::size_t at = 0;
+};
+
+// The next n bytes of the body, or false where it ends first.
 bool take(Body *body, std::size_t n, std::span<const u8> *bytes) {
-  if (n > most_body_bytes - body->taken)
+  if (n > body->bytes.size() - body->at)
     return false;
-  body->taken += n;
-  if (!body->packed) {
-    if (n > body->plain.size() - body->at)
-      return false;
-    *bytes = body->plain.subspan(body->at, n);
-    body->at += n;
-    return true;
-  }
-  body->buffer.resize(n);
-  if (lzhuf_read(body->packed.get(), body->buffer.data(), n) != n)
-    return false;
-  *bytes = body->buffer;
+  *bytes = body->bytes.subspan(body->at, n);
+  body->at += n;
   return true;
 }
 
@@ -126,13 +137,13 @@ std::string walk_track(Body *body, unsigned cylinder, unsigned head,
   return "";
 }
 
-// Every sector of the file, in its order, handed to visit. "" or what is
-// wrong. A body that ends between two tracks ends the image as the end
-// mark would.
+// Every sector of the records (all after the file's header, unpacked),
+// in their order, handed to visit. "" or what is wrong. Records that end
+// between two tracks end the image as the end mark would.
 template <typename Visit>
-std::string walk(std::span<const u8> file, Visit visit) {
-  Body body;
-  start_body(&body, file);
+std::string walk(std::span<const u8> file, std::span<const u8> records,
+                 Visit visit) {
+  Body body{records};
   if (!skip_comment(&body, file))
     return "the TeleDisk image ends inside its comment";
   for (;;) {
@@ -324,8 +335,15 @@ std::string decode_teledisk(std::span<const u8> file, SectorImage *image) {
   *image = {};
   if (std::string wrong = header_fault(file); !wrong.empty())
     return wrong;
+  std::vector<u8> unpacked;
+  std::span<const u8> records = file.subspan(header_bytes);
+  if (file[0] == 't') {
+    if (std::string wrong = unpack(records, &unpacked); !wrong.empty())
+      return wrong;
+    records = unpacked;
+  }
   Survey survey;
-  if (std::string wrong = walk(file, std::ref(survey)); !wrong.empty())
+  if (std::string wrong = walk(file, records, std::ref(survey)); !wrong.empty())
     return wrong;
   Geometry g;
   if (std::string wrong = geometry_of(survey, &g); !wrong.empty())
@@ -333,7 +351,8 @@ std::string decode_teledisk(std::span<const u8> file, SectorImage *image) {
   image->sector_size = static_cast<u32>(size_of(g.size_code));
   image->bytes.assign(g.sectors() * image->sector_size, 0);
   Placing placing{g, image, std::vector<bool>(g.sectors())};
-  if (std::string wrong = walk(file, std::ref(placing)); !wrong.empty())
+  if (std::string wrong = walk(file, records, std::ref(placing));
+      !wrong.empty())
     return wrong;
   for (std::size_t i = 0; i < g.sectors(); ++i)
     if (!placing.read[i])
