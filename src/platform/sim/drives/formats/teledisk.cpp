@@ -92,7 +92,9 @@ bool take(Body *body, std::size_t n, std::span<const u8> *bytes) {
   return true;
 }
 
-// One sector as a track record holds it.
+// One sector as a track record holds it. It goes where its track is: the
+// cylinder and head of its ID field may differ (some formats number them
+// otherwise), and a raw image is laid out by the tracks themselves.
 struct Sector {
   unsigned cylinder, head; // of the track
   u8 number, size_code, flags, check;
