@@ -411,9 +411,9 @@ TEST_P(TeleDisk, ReadsOrRefuses) {
                 512, u8{0});
   ASSERT_EQ(image.bytes.size(), expected.size());
   for (std::size_t s = 0; s < expected.size() / 512; ++s)
-    ASSERT_TRUE(std::equal(expected.begin() + s * 512,
-                           expected.begin() + s * 512 + 512,
-                           image.bytes.begin() + s * 512))
+    ASSERT_TRUE(
+        std::ranges::equal(std::span(expected).subspan(s * 512, 512),
+                           std::span(image.bytes).subspan(s * 512, 512)))
         << "sector " << s;
   if (c.libdsk_reads) {
     EXPECT_TRUE(libdsk_reading(file) == fixture().raw)

@@ -56,7 +56,7 @@ std::vector<u8> as_runs(const std::vector<u8> &data) {
   };
   for (std::size_t at = 0; at < data.size();) {
     std::size_t best = 0, best_length = 0;
-    for (std::size_t length : {2, 4, 8}) {
+    for (std::size_t length : {2u, 4u, 8u}) {
       std::size_t n = repeats(data, at, length);
       if (n >= 2 && n * length > best * best_length) {
         best = n;
