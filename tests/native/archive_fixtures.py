@@ -16,9 +16,10 @@ import subprocess
 FIRST_TIME = 981173106
 
 # The formats a diskette can be turned into, each by its tool.
-FORMATS = ("raw", "imd", "td0", "cqm", "zip", "imz", "gz", "xz", "7z",
-           "zip-imd")
-SUFFIX = {"raw": ".IMA", "imd": ".IMD", "td0": ".TD0", "cqm": ".CQM",
+FORMATS = ("raw", "imd", "td0", "td0-packed", "cqm", "zip", "imz", "gz",
+           "xz", "7z", "zip-imd")
+SUFFIX = {"raw": ".IMA", "imd": ".IMD", "td0": ".TD0", "td0-packed": ".TD0",
+          "cqm": ".CQM",
           "zip": ".ZIP", "imz": ".IMZ", "gz": ".IMA.gz", "xz": ".IMA.xz",
           "7z": ".7z", "zip-imd": ".ZIP"}
 
@@ -92,6 +93,16 @@ def convert(raw_path, fmt, out_path, work, comment=None):
     """raw_path turned into fmt at out_path."""
     if fmt == "raw":
         shutil.copyfile(raw_path, out_path)
+    elif fmt == "td0-packed":
+        # libdsk writes no advanced compression: the tests' own packer
+        # (tests/support, named by QUILDO_TELEDISK_PACK) packs its file.
+        plain = os.path.join(work, "PLAIN.TD0")
+        convert(raw_path, "td0", plain, work, comment)
+        _run([os.environ["QUILDO_TELEDISK_PACK"], plain, out_path])
+        os.remove(plain)
+        with open(out_path, "rb") as f:
+            if f.read(2) != b"td":
+                raise SystemExit("%s is not packed" % out_path)
     elif fmt in ("imd", "td0", "cqm"):
         kind = {"imd": "imd", "td0": "tele", "cqm": "copyqm"}[fmt]
         _run(["dsktrans", "-itype", "raw", "-otype", kind] +
@@ -166,6 +177,31 @@ def imd_mark_unreadable(path, sector, track_sectors, heads):
             t["records"][i] = bytes([r[0] + 4]) + r[1:]
     with open(path, "wb") as f:
         f.write(_imd_bytes(head, tracks))
+
+
+def td0_mark_unreadable(path, sector, track_sectors, heads):
+    """The raw image's sector (from 0) flagged as read with a CRC error in
+    a plain TeleDisk file: its sector header's flags gain 02h, its bytes
+    kept. The flags are under no check of the file's."""
+    with open(path, "rb") as f:
+        b = bytearray(f.read())
+    cyl, rest = divmod(sector, track_sectors * heads)
+    hd, number = divmod(rest, track_sectors)
+    at = 12
+    if b[7] & 0x80:  # a comment block: 10 bytes, then its text
+        at += 10 + int.from_bytes(b[at + 2:at + 4], "little")
+    while b[at] != 0xFF:
+        count, track_cyl, track_head = b[at], b[at + 1], b[at + 2] & 1
+        at += 4
+        for _ in range(count):
+            if (track_cyl, track_head, b[at + 2]) == (cyl, hd, number + 1):
+                b[at + 4] |= 0x02
+            flags = b[at + 4]
+            at += 6
+            if not flags & 0x30:
+                at += 2 + int.from_bytes(b[at:at + 2], "little")
+    with open(path, "wb") as f:
+        f.write(b)
 
 
 def imd_interleave(path):

@@ -25,8 +25,9 @@ import row_main
 
 # The readers in the tree. raw is the table's own check: the same rows
 # from raw images.
-READERS = ("raw", "imagedisk", "copyqm", "container")
+READERS = ("raw", "imagedisk", "teledisk", "copyqm", "container")
 READER_OF = {"raw": "raw", "imd": "imagedisk", "td0": "teledisk",
+             "td0-packed": "teledisk",
              "cqm": "copyqm", "zip": "container", "imz": "container",
              "gz": "container", "xz": "container", "7z": "container",
              "zip-imd": "container"}
@@ -62,12 +63,16 @@ ROWS.update({
     "raw_360k": row([disk("raw", 360)]),
     "imd_360k": row([disk("imd", 360)]),
     "td0_comment": row([disk("td0", comment="backup of 3 May 1991")]),
+    "td0-packed_comment": row([disk("td0-packed",
+                                    comment="backup of 3 May 1991")]),
     # A sector the image records as unreadable: the file on it alone is
     # not restored, with the line that names the sector.
     "imd_unreadable_sector": row([disk("imd", unreadable=True)], status=3,
                                  lost=["REPORT.DOC"]),
     "imd_360k_unreadable_sector": row([disk("imd", 360, unreadable=True)],
                                       status=3, lost=["REPORT.DOC"]),
+    "td0_unreadable_sector": row([disk("td0", unreadable=True)], status=3,
+                                 lost=["REPORT.DOC"]),
     "imd_interleaved": row([disk("imd", interleave=True)]),
     # Two prompts through one drive, each image found by its name's stem;
     # both diskettes hold REPORT.DOC, the second one's is restored.
@@ -97,9 +102,11 @@ def make_disk(d, img, work):
         fx.imd_interleave(path)
     if d["unreadable"]:
         sector = fx.first_file_sector(raw)
-        fx.imd_mark_unreadable(path, sector, b["track"], b["heads"])
+        mark = (fx.td0_mark_unreadable if d["fmt"] == "td0" else
+                fx.imd_mark_unreadable)
+        mark(path, sector, b["track"], b["heads"])
     faults = []
-    if d["interleave"] or d["unreadable"]:
+    if d["fmt"] == "imd" and (d["interleave"] or d["unreadable"]):
         # libdsk reads the rewritten image back to the same sectors.
         back = os.path.join(work, "back.raw")
         subprocess.run(["dsktrans", "-stubborn", "-itype", "imd", "-otype",
