@@ -295,22 +295,22 @@ const Case cases[] = {
      },
      "before version 2",
      {}},
-    {"packed_past_64_MB",
+    {"packed_past_32_MB",
      [] {
        Bytes f = test::teledisk_packed(fixture().plain);
        f.resize(12);
-       Bytes body = test::lzhuf_pack_run(0, (std::size_t{64} << 20) + 1);
+       Bytes body = test::lzhuf_pack_run(0, (std::size_t{32} << 20) + 1);
        f.insert(f.end(), body.begin(), body.end());
        return f;
      },
-     "unpacks to more than 64 MB",
+     "unpacks to more than 32 MB",
      {}},
-    {"packed_to_64_MB_exactly",
+    {"packed_to_32_MB_exactly",
      [] {
        // Records of empty tracks of cylinder 0, head 0, whose check is 0.
        Bytes f = test::teledisk_packed(fixture().plain);
        f.resize(12);
-       Bytes body = test::lzhuf_pack_run(0, std::size_t{64} << 20);
+       Bytes body = test::lzhuf_pack_run(0, std::size_t{32} << 20);
        f.insert(f.end(), body.begin(), body.end());
        return f;
      },
@@ -356,7 +356,7 @@ const Case cases[] = {
        }
        return test::teledisk_file(image);
      },
-     "would pass 64 MB",
+     "would pass 32 MB",
      {}},
     {"sectors_of_no_size_known",
      [] {

@@ -17,23 +17,6 @@ namespace {
 // What format_of needs to tell every format apart.
 constexpr std::size_t head_bytes = 16;
 
-// "" or why the n bytes from at cannot be read.
-std::string read_all(int fd, std::uint64_t at, u8 *into, std::size_t n) {
-  while (n > 0) {
-    ssize_t got = ::pread(fd, into, n, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return std::string("it cannot be read: ") + std::strerror(errno);
-    if (got == 0)
-      return "it ends before its size";
-    into += got;
-    at += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
-  }
-  return "";
-}
-
 bool write_all(int fd, const u8 *from, std::size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd, from, n);
@@ -115,14 +98,20 @@ std::string decode_image_file(int fd, std::uint64_t file_size,
     return decode_container(fd, out);
   if (file_size > formats::most_image_bytes)
     return article_and_name(format) + " image larger than 64 MB";
-  std::vector<u8> file(static_cast<std::size_t>(file_size));
-  std::string fault = read_all(fd, 0, file.data(), file.size());
+  // Mapped, not copied: the file's pages are the host's cache, so what the
+  // reader holds is the image it makes.
+  std::size_t n = static_cast<std::size_t>(file_size);
+  void *mapped =
+      n == 0 ? nullptr : ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED)
+    return std::string("it cannot be read: ") + std::strerror(errno);
   formats::SectorImage image;
-  if (fault.empty())
-    fault = formats::decode_image(format, file, &image);
+  std::string fault = formats::decode_image(
+      format, {static_cast<const u8 *>(mapped), n}, &image);
+  if (mapped)
+    ::munmap(mapped, n);
   if (!fault.empty())
     return fault;
-  file = {};
   int raw = memory_file();
   if (raw < 0)
     return std::string("no file to hold its sectors: ") + std::strerror(errno);

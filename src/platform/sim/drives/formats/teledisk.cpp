@@ -51,24 +51,28 @@ u16 check_of(std::span<const u8> bytes) {
   return crc;
 }
 
+// The unpacked records and the image made from them are held at once, so
+// each gets half of what any image may hold.
+constexpr std::size_t most_unpacked_bytes = most_image_bytes / 2;
+constexpr std::size_t most_teledisk_image_bytes = most_image_bytes / 2;
+
 // The records after the image header, unpacked once when the header says
-// "td": the walks read them twice. Unpacked, they may hold no more than a
-// plain file could.
+// "td": the walks read them twice.
 std::string unpack(std::span<const u8> packed, std::vector<u8> *body) {
   auto decoder = std::make_unique<LzhufDecoder>();
   lzhuf_start(decoder.get(), packed);
   constexpr std::size_t chunk = 64 << 10;
   for (;;) {
-    if (body->size() == most_image_bytes) {
+    if (body->size() == most_unpacked_bytes) {
       u8 more;
       return lzhuf_read(decoder.get(), &more, 1)
-                 ? "the TeleDisk image unpacks to more than 64 MB"
+                 ? "the TeleDisk image unpacks to more than 32 MB"
                  : "";
     }
     std::size_t had = body->size();
-    std::size_t want = std::min(chunk, most_image_bytes - had);
+    std::size_t want = std::min(chunk, most_unpacked_bytes - had);
     if (body->capacity() < had + want)
-      body->reserve(std::min(most_image_bytes,
+      body->reserve(std::min(most_unpacked_bytes,
                              std::max(2 * body->capacity(), had + want)));
     body->resize(had + want);
     std::size_t got = lzhuf_read(decoder.get(), body->data() + had, want);
@@ -238,8 +242,8 @@ std::string geometry_of(const Survey &survey, Geometry *g) {
   g->first = most_common(lowest, [](unsigned a, unsigned b) { return a < b; });
   g->per_track =
       most_common(count, [](unsigned a, unsigned b) { return a > b; });
-  if (g->sectors() * size_of(g->size_code) > most_image_bytes)
-    return "the TeleDisk image's diskette would pass 64 MB";
+  if (g->sectors() * size_of(g->size_code) > most_teledisk_image_bytes)
+    return "the TeleDisk image's diskette would pass 32 MB";
   return "";
 }
 
