@@ -71,6 +71,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY quildo)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# The package's Depends are those dpkg-shlibdeps finds the program linked
+# with (the C and C++ libraries, ncurses, libarchive), so that each names
+# the library's package as the Debian release at hand calls it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -2,7 +2,8 @@
 """quildo given what a careless user or a hostile diskette may hold: a
 FIFO and a device node among B:'s files, a file on an image far larger
 than the memory a run may take, images whose boot sectors claim tables of
-hundreds of megabytes. Each row runs quildo once (keys
+hundreds of megabytes, ImageDisk images that claim a diskette of a
+gigabyte or are larger than any diskette's. Each row runs quildo once (keys
 from a pipe, standard output to a file) through one helper that reports
 the exit status, the time and the peak memory of the run, and compares
 standard error, the files restored into D: and that the run ended within
@@ -86,6 +87,30 @@ def huge_fat_images(root):
     return {"QUILDO_DISKS_B": ":".join(names)}
 
 
+def imagedisk_header(comment=b""):
+    return b"IMD 1.18: 30/12/2026 12:00:00\r\n" + comment + b"\x1a"
+
+
+def boastful_imagedisk(root):
+    """An ImageDisk image of 530 bytes: one track, on cylinder 255 head 1,
+    of 255 sectors of 8 KB, each filled with one byte; the diskette it
+    claims is 1 GB."""
+    track = bytes([5, 255, 1, 255, 6]) + bytes(range(255)) + b"\x02\x00" * 255
+    name = os.path.join(root, "claims.imd")
+    with open(name, "wb") as f:
+        f.write(imagedisk_header() + track)
+    return {"QUILDO_DRIVE_B": name}
+
+
+def imagedisk_past_64_mb(root):
+    """An ImageDisk header and 64 MB of nothing after it (sparse)."""
+    name = os.path.join(root, "large.imd")
+    with open(name, "wb") as f:
+        f.write(imagedisk_header())
+        f.truncate((64 << 20) + 1)
+    return {"QUILDO_DRIVE_B": name}
+
+
 def large_configuration(root):
     """QUILDO.CFG of 300 MB of NULs (sparse), a file read as it is asked
     for, not whole."""
@@ -116,6 +141,20 @@ ROWS = {
         status=1, restored=[],
         stderr=["quildo: {root}/huge0.img: a FAT of 65535 sectors is larger "
                 "than a FAT16 FAT can be"],
+        peak_kb=PEAK_KB),
+    # An archive image is refused by what it claims before that is made,
+    # and by its size before it is read.
+    "boastful_imagedisk_image": dict(
+        make=boastful_imagedisk, catalogue=b"Backup 1\r\nREADME.TXT\r\n",
+        status=1, restored=[],
+        stderr=["quildo: {root}/claims.imd: the ImageDisk image claims 1020 "
+                "MB of sectors, more than 64 MB"],
+        peak_kb=PEAK_KB),
+    "imagedisk_image_past_64_mb": dict(
+        make=imagedisk_past_64_mb, catalogue=b"Backup 1\r\nREADME.TXT\r\n",
+        status=1, restored=[],
+        stderr=["quildo: {root}/large.imd: an ImageDisk image larger than 64 "
+                "MB"],
         peak_kb=PEAK_KB),
     # A file far larger than the memory a run may take, read from an image a
     # block at a time: restored whole, byte for byte.

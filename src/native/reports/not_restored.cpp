@@ -21,8 +21,9 @@ std::string fault_text(const sim::DriveFault &f) {
   case sim::MediumFault::Kind::no_diskette:
     break;
   case sim::MediumFault::Kind::unreadable_sector:
+    // An archive image says why it holds no sector there.
     return "unreadable sector " + std::to_string(f.fault.sector) + " of " +
-           drive;
+           drive + (f.fault.detail.empty() ? "" : " (" + f.fault.detail + ")");
   case sim::MediumFault::Kind::changed:
     return "the diskette in " + drive + " changed while it was read";
   case sim::MediumFault::Kind::not_a_volume:

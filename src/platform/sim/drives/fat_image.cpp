@@ -168,7 +168,8 @@ std::string medium_fault_text(const Medium &medium) {
   case MediumFault::Kind::no_diskette:
     return f.detail.empty() ? "no diskette in the drive" : f.detail;
   case MediumFault::Kind::unreadable_sector:
-    return "sector " + std::to_string(f.sector) + " cannot be read";
+    return "sector " + std::to_string(f.sector) + " cannot be read" +
+           (f.detail.empty() ? "" : " (" + f.detail + ")");
   case MediumFault::Kind::changed:
     return "it changed while it was read";
   default:

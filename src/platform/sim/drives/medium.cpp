@@ -9,6 +9,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/sim/drives/archive_image.h"
+
 namespace sim {
 
 namespace {
@@ -20,6 +22,8 @@ constexpr std::size_t first_sectors_size = 1024;
 constexpr int read_attempts = 4;
 // A read's buffer is given back when it grew past this.
 constexpr std::size_t kept_span = 64 * 1024;
+// Why a sector of an archive image cannot be read.
+constexpr char recorded_error[] = "the image records a data error";
 
 bool same_time(const timespec &a, const timespec &b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -45,6 +49,8 @@ void Medium::close() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
+  decoded_ = false;
+  unreadable_.clear();
   track_.clear();
   first_sectors_.clear();
 }
@@ -73,6 +79,9 @@ u16 Medium::open() {
     return fail(MediumFault::Kind::no_diskette);
   }
   size_ = size_of(fd_, status_);
+  if (!is_device())
+    if (u16 error = open_decoded())
+      return error;
   // An empty device is a drive without a diskette (or a loop device
   // without a file).
   if (size_ == 0 && is_device()) {
@@ -83,11 +92,47 @@ u16 Medium::open() {
   first_sectors_.resize(std::min<std::uint64_t>(size_, first_sectors_size));
   int error = read_retried(0, first_sectors_.data(), first_sectors_.size());
   if (error != 0) {
+    std::uint64_t sector = 0;
+    if (recorded_unreadable(0, first_sectors_.size())) {
+      fault_.detail = recorded_error;
+      sector = unreadable_.front() * unreadable_size_ / sector_size_;
+    }
     close();
     return fail(error == ENOMEDIUM ? MediumFault::Kind::no_diskette
-                                   : MediumFault::Kind::unreadable_sector);
+                                   : MediumFault::Kind::unreadable_sector,
+                sector);
   }
   return 0;
+}
+
+// An archive image is read whole, once: what is read from then on are the
+// sectors it stands for, from a file of their own.
+u16 Medium::open_decoded() {
+  formats::ImageFormat format = format_of_file(fd_);
+  if (format == formats::ImageFormat::raw)
+    return 0;
+  DecodedImage image;
+  std::string fault = decode_image_file(fd_, size_, format, &image);
+  if (!fault.empty()) {
+    fault_.detail = fault;
+    close();
+    return fail(MediumFault::Kind::not_a_volume);
+  }
+  ::close(fd_);
+  fd_ = image.fd;
+  size_ = image.size;
+  decoded_ = true;
+  unreadable_ = std::move(image.unreadable);
+  unreadable_size_ = image.sector_size;
+  return 0;
+}
+
+bool Medium::recorded_unreadable(std::uint64_t at, std::size_t n) const {
+  if (unreadable_.empty() || n == 0)
+    return false;
+  auto first = std::lower_bound(unreadable_.begin(), unreadable_.end(),
+                                at / unreadable_size_);
+  return first != unreadable_.end() && *first * unreadable_size_ < at + n;
 }
 
 void Medium::set_tracks(u32 sector_size, u32 track_sectors) {
@@ -100,6 +145,8 @@ int Medium::read_host(std::uint64_t at, u8 *into, std::size_t n) {
   if (fault_hook)
     if (int error = fault_hook(at, n))
       return error;
+  if (recorded_unreadable(at, n))
+    return EIO;
   while (n > 0) {
     ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR)
@@ -150,16 +197,8 @@ u16 Medium::read(std::uint64_t at, u8 *into, std::size_t n) {
     return fail(MediumFault::Kind::no_diskette);
   if (error < 0)
     return fail(MediumFault::Kind::changed);
-  if (error != 0) {
-    // Which sector it is: each of the asked ones read alone.
-    std::vector<u8> sector(sector_size_);
-    for (std::uint64_t s = at / sector_size_; s * sector_size_ < at + n; ++s)
-      if (read_retried(
-              s * sector_size_, sector.data(),
-              std::min<std::uint64_t>(sector_size_, size_ - s * sector_size_)))
-        return fail(MediumFault::Kind::unreadable_sector, s);
-    return fail(MediumFault::Kind::unreadable_sector, at / sector_size_);
-  }
+  if (error != 0)
+    return read_sectors_alone(at, into, n);
   std::memcpy(into, span_.data() + (at - first), n);
   std::uint64_t last = (end - 1) / track_bytes_ * track_bytes_;
   track_.assign(span_.begin() + static_cast<std::ptrdiff_t>(last - first),
@@ -167,6 +206,33 @@ u16 Medium::read(std::uint64_t at, u8 *into, std::size_t n) {
   track_at_ = last;
   if (span_.capacity() > kept_span)
     span_ = {};
+  return 0;
+}
+
+// The tracks of a read could not be read: each sector asked for is read
+// alone, so that the one that fails is named, and a sector that cannot be
+// read beside the asked bytes on their track costs them nothing.
+u16 Medium::read_sectors_alone(std::uint64_t at, u8 *into, std::size_t n) {
+  std::vector<u8> sector(sector_size_);
+  for (std::uint64_t s = at / sector_size_; s * sector_size_ < at + n; ++s) {
+    std::uint64_t from = s * sector_size_;
+    std::size_t length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(sector_size_, size_ - from));
+    int error = read_retried(from, sector.data(), length);
+    if (error == ENOMEDIUM || error == ENXIO || error == ENODEV)
+      return fail(MediumFault::Kind::no_diskette);
+    if (error < 0)
+      return fail(MediumFault::Kind::changed);
+    if (error != 0) {
+      if (recorded_unreadable(from, length))
+        fault_.detail = recorded_error;
+      return fail(MediumFault::Kind::unreadable_sector, s);
+    }
+    std::uint64_t first = std::max(at, from);
+    std::uint64_t end = std::min<std::uint64_t>(at + n, from + length);
+    std::memcpy(into + (first - at), sector.data() + (first - from),
+                static_cast<std::size_t>(end - first));
+  }
   return 0;
 }
 
@@ -197,6 +263,12 @@ bool Medium::unchanged() {
       return disk_sequence_of(fd_) == disk_sequence_;
     return first_sectors_match();
   }
+  // An archive image's own file is what can change, not the sectors
+  // decoded from it.
+  if (decoded_)
+    return static_cast<std::uint64_t>(now.st_size) ==
+               static_cast<std::uint64_t>(status_.st_size) &&
+           same_time(now.st_mtim, status_.st_mtim);
   if (::fstat(fd_, &now) != 0 ||
       static_cast<std::uint64_t>(now.st_size) != size_ ||
       !same_time(now.st_mtim, status_.st_mtim))

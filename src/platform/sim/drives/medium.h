@@ -11,6 +11,14 @@
 // an image file must have the same size, time and first sectors, a device
 // the same disk sequence number (which the kernel raises at each change it
 // sees) or, on a kernel without one, the same first sectors.
+//
+// An image file of an archive format (ImageDisk, TeleDisk, CopyQM, a
+// compressed container; told by its content, never by its name) is
+// decoded at open into the raw image it stands for, in a file without a
+// name, and read from there. A read that touches a sector the image records
+// as unreadable fails as a sector the drive cannot read does, with the
+// detail "the image records a data error"; whether such a medium is still
+// the one read is told by the archive file's own inode, size and time.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +64,10 @@ public:
   Medium(const Medium &) = delete;
   Medium &operator=(const Medium &) = delete;
 
-  // Opens what the path names now, forgetting what was read before: 0, or
-  // dos_error_not_ready with fault() saying why.
+  // Opens what the path names now, forgetting what was read before: 0,
+  // dos_error_not_ready with fault() saying why, or dos_error_read_fault
+  // for an archive image that cannot be decoded (not_a_volume, and why) or
+  // a first sector that cannot be read.
   u16 open();
   bool is_device() const { return S_ISBLK(status_.st_mode); }
   std::uint64_t size() const { return size_; }
@@ -74,6 +84,8 @@ public:
   // Whether the medium is still the one open() found; false also when the
   // path names nothing now.
   bool unchanged();
+  // Whether the bytes read are an archive image's, decoded at open.
+  bool decoded() const { return decoded_; }
 
   // What the last failed call found; none after a call that succeeded, or
   // once forgotten.
@@ -85,7 +97,10 @@ public:
   std::function<int(std::uint64_t at, std::size_t n)> fault_hook;
 
 private:
+  u16 open_decoded();
+  bool recorded_unreadable(std::uint64_t at, std::size_t n) const;
   int read_host(std::uint64_t at, u8 *into, std::size_t n);
+  u16 read_sectors_alone(std::uint64_t at, u8 *into, std::size_t n);
   int read_retried(std::uint64_t at, u8 *into, std::size_t n);
   u16 fail(MediumFault::Kind kind, std::uint64_t sector = 0);
   bool first_sectors_match();
@@ -93,7 +108,11 @@ private:
 
   std::filesystem::path path_;
   int fd_ = -1;
-  struct stat status_ {};
+  struct stat status_ {}; // of the path's file, an archive image's too
+  bool decoded_ = false;
+  // An archive image's sectors it records as unreadable, of its own size.
+  std::vector<std::uint64_t> unreadable_;
+  u32 unreadable_size_ = 512;
   std::uint64_t size_ = 0;
   std::uint64_t disk_sequence_ = 0; // 0: the kernel gives none
   std::vector<u8> first_sectors_;
