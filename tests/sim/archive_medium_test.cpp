@@ -130,6 +130,32 @@ TEST(ArchiveMedium, ChangedIsToldByTheArchiveFile) {
   }
 }
 
+// A file opened again is read from the image decoded before only while it
+// is the same file: rewritten in place, to the same size, it is decoded
+// afresh.
+TEST(ArchiveMedium, AFileOpenedAgainIsDecodedAgainOnceChanged) {
+  Folder dir;
+  fs::path path = dir.path / "DISK1.IMD";
+  std::vector<imagedisk_file::Track> bad_31 =
+      imagedisk_file::diskette(40, 2, 9);
+  bad_31[3].sectors[4].type = 5;
+  write_file(path, imagedisk_file::bytes_of(with_bad_sector_30()));
+  std::vector<u8> got(512);
+  for (int again = 0; again < 2; ++again) {
+    sim::Medium m(path);
+    ASSERT_EQ(m.open(), 0);
+    EXPECT_NE(m.read(30 * 512, got.data(), 512), 0) << again;
+    EXPECT_EQ(m.read(31 * 512, got.data(), 512), 0) << again;
+    EXPECT_EQ(got, sectors(31, 1)) << again;
+  }
+  write_file(path, imagedisk_file::bytes_of(bad_31));
+  sim::Medium m(path);
+  ASSERT_EQ(m.open(), 0);
+  EXPECT_EQ(m.read(30 * 512, got.data(), 512), 0);
+  EXPECT_EQ(got, sectors(30, 1));
+  EXPECT_NE(m.read(31 * 512, got.data(), 512), 0);
+}
+
 TEST(ArchiveMedium, WhatCannotBeDecodedIsNoVolume) {
   Folder dir;
   fs::path path = dir.path / "cut.imd";

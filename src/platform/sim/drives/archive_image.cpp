@@ -1,5 +1,6 @@
 #include "platform/sim/drives/archive_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +124,84 @@ std::string decode_image_file(int fd, std::uint64_t file_size,
   *out = {raw, image.bytes.size(), image.sector_size,
           std::move(image.unreadable)};
   return "";
+}
+
+namespace {
+
+struct KeptImage {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified, changed;
+  formats::ImageFormat format;
+  DecodedImage image; // its descriptor the cache's own
+};
+
+bool same_time(const timespec &a, const timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool holds(const KeptImage &k, const struct stat &st,
+           formats::ImageFormat format) {
+  return k.device == st.st_dev && k.inode == st.st_ino &&
+         k.size == st.st_size && same_time(k.modified, st.st_mtim) &&
+         same_time(k.changed, st.st_ctim) && k.format == format;
+}
+
+// The last read first.
+std::vector<KeptImage> &kept_images() {
+  static std::vector<KeptImage> kept;
+  return kept;
+}
+
+// image with a descriptor of its own in *out: "" or why there is none.
+std::string copy_of(const DecodedImage &image, DecodedImage *out) {
+  int fd = ::fcntl(image.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0)
+    return std::string("no descriptor for its sectors: ") +
+           std::strerror(errno);
+  *out = image;
+  out->fd = fd;
+  return "";
+}
+
+void keep(const struct stat &st, formats::ImageFormat format,
+          const DecodedImage &image) {
+  std::vector<KeptImage> &kept = kept_images();
+  DecodedImage own;
+  if (image.size > most_kept_bytes || !copy_of(image, &own).empty())
+    return;
+  kept.insert(kept.begin(), {st.st_dev, st.st_ino, st.st_size, st.st_mtim,
+                             st.st_ctim, format, std::move(own)});
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    total += kept[i].image.size;
+    if (total > most_kept_bytes) {
+      for (std::size_t j = i; j < kept.size(); ++j)
+        ::close(kept[j].image.fd);
+      kept.resize(i);
+      break;
+    }
+  }
+}
+
+} // namespace
+
+std::string decode_image_file_once(int fd, const struct stat &status,
+                                   formats::ImageFormat format,
+                                   DecodedImage *out) {
+  std::vector<KeptImage> &kept = kept_images();
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (holds(kept[i], status, format)) {
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return copy_of(kept.front().image, out);
+    }
+  std::string fault = decode_image_file(
+      fd, static_cast<std::uint64_t>(status.st_size), format, out);
+  if (fault.empty())
+    keep(status, format, *out);
+  return fault;
 }
 
 } // namespace sim

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "base/types.h"
 #include "platform/sim/drives/formats/image_format.h"
 
@@ -29,6 +31,17 @@ formats::ImageFormat format_of_file(int fd);
 // formats::most_image_bytes is refused before it is read.
 std::string decode_image_file(int fd, std::uint64_t file_size,
                               formats::ImageFormat format, DecodedImage *out);
+
+// The same, answered from an image decoded before when the file's status
+// (device, inode, size and times) is still the one it had then: a set's
+// diskettes are read at the start, at their prompt and after its key, and
+// a file read again is the same file. The images kept hold at most
+// most_kept_bytes together, the last read first; each answer has a
+// descriptor of its own.
+inline constexpr std::uint64_t most_kept_bytes = std::uint64_t{32} << 20;
+std::string decode_image_file_once(int fd, const struct stat &status,
+                                   formats::ImageFormat format,
+                                   DecodedImage *out);
 
 // A new file without a name, open for reading and writing: in memory
 // (memfd) when the kernel gives one, else in $TMPDIR or /tmp; -1 with errno

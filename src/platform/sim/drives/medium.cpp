@@ -112,7 +112,7 @@ u16 Medium::open_decoded() {
   if (format == formats::ImageFormat::raw)
     return 0;
   DecodedImage image;
-  std::string fault = decode_image_file(fd_, size_, format, &image);
+  std::string fault = decode_image_file_once(fd_, status_, format, &image);
   if (!fault.empty()) {
     fault_.detail = fault;
     close();
