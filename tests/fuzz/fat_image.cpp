@@ -35,16 +35,7 @@
 
 namespace {
 
-struct Cursor {
-  const u8 *p;
-  std::size_t left;
-  u8 next() {
-    if (!left)
-      return 0;
-    --left;
-    return *p++;
-  }
-};
+using fuzz::Cursor;
 
 void put16(std::vector<u8> &b, std::size_t at, unsigned v) {
   b[at] = static_cast<u8>(v);

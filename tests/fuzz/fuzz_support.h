@@ -1,5 +1,6 @@
 // What the fuzz targets alone need: a loud stop for a broken rule, the input
-// cut into parts, bytes shown for a message, a command's words. The rest
+// cut into parts or read a byte at a time, bytes shown for a message, a
+// command's words. The rest
 // they share with the other tests (tests/support).
 #pragma once
 
@@ -29,6 +30,19 @@ namespace fuzz {
   } while (0)
 
 using test::raises_failure;
+
+// The input taken a byte at a time, zeros past its end: the targets that
+// build a diskette from it read their choices so.
+struct Cursor {
+  const u8 *p;
+  std::size_t left;
+  u8 next() {
+    if (!left)
+      return 0;
+    --left;
+    return *p++;
+  }
+};
 
 // The input cut at each "\n--\n", at most parts pieces (the last takes the
 // rest); missing pieces are empty.

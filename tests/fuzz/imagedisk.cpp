@@ -27,16 +27,7 @@ namespace formats = sim::formats;
 using imagedisk_file::Sector;
 using imagedisk_file::Track;
 
-struct Cursor {
-  const u8 *p;
-  std::size_t left;
-  u8 next() {
-    if (!left)
-      return 0;
-    --left;
-    return *p++;
-  }
-};
+using fuzz::Cursor;
 
 template <class T> void shuffle(std::vector<T> &v, Cursor &in) {
   for (std::size_t i = v.size(); i > 1; --i)

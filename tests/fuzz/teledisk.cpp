@@ -31,16 +31,7 @@ namespace {
 using sim::formats::SectorImage;
 using Bytes = std::vector<u8>;
 
-struct Cursor {
-  const u8 *p;
-  std::size_t left;
-  u8 next() {
-    if (!left)
-      return 0;
-    --left;
-    return *p++;
-  }
-};
+using fuzz::Cursor;
 
 void check_image(const SectorImage &image) {
   u32 size = image.sector_size;
