@@ -216,7 +216,8 @@ struct Fixture {
     for (int i = 0; i < 12; ++i) {
       std::string content(3000u * static_cast<unsigned>(i) + 100, '\0');
       for (std::size_t j = 0; j < content.size(); ++j)
-        content[j] = static_cast<char>((j * (i + 3) + j / 700) & 0xFF);
+        content[j] = static_cast<char>(
+            (j * (static_cast<std::size_t>(i) + 3) + j / 700) & 0xFF);
       files.push_back({disk_image::Step::file,
                        (i % 2 ? "SUB/F" : "F") + std::to_string(i) + ".BIN",
                        content});

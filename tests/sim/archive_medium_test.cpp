@@ -65,12 +65,13 @@ TEST(ArchiveMedium, ReadAsItsRawImage) {
   EXPECT_EQ(m.read(0, got.data(), got.size()), 0);
   EXPECT_EQ(got, sectors(0, 9));
   got.resize(512);
-  for (std::size_t s : {28, 31}) {
+  for (std::size_t s : {std::size_t{28}, std::size_t{31}}) {
     EXPECT_EQ(m.read(s * 512, got.data(), 512), 0) << s;
     EXPECT_EQ(got, sectors(s, 1)) << s;
   }
   // The bad sector, also within a read that starts before it.
-  for (std::uint64_t at : {30 * 512, 29 * 512 + 100}) {
+  for (std::uint64_t at :
+       {std::uint64_t{30 * 512}, std::uint64_t{29 * 512 + 100}}) {
     got.assign(1024, 0);
     EXPECT_EQ(m.read(at, got.data(), got.size()), sim::dos_error_read_fault);
     EXPECT_EQ(m.fault().kind, Kind::unreadable_sector);
