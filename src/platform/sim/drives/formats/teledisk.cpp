@@ -29,25 +29,37 @@ constexpr u8 no_data_field = 0x20;
 constexpr u8 no_id_field = 0x40; // data found between sectors, no sector
 constexpr u8 no_data_block = not_allocated | no_data_field;
 
-// CRC-16 of polynomial A097h from 0, most significant bit first, a byte
-// at a time.
+// CRC-16 of polynomial A097h from 0, most significant bit first. A
+// diskette's every sector is checked, so the bytes go four at a time:
+// of[k][x] is the check of byte x followed by k zero bytes, and as the
+// check is linear in its bytes, four bytes' checks add up by XOR.
 struct CheckTable {
-  u16 of[256];
+  u16 of[4][256];
   constexpr CheckTable() : of() {
     for (unsigned byte = 0; byte < 256; ++byte) {
       unsigned crc = byte << 8;
       for (int bit = 0; bit < 8; ++bit)
         crc = crc & 0x8000 ? (crc << 1 ^ 0xA097) & 0xFFFF : crc << 1 & 0xFFFF;
-      of[byte] = static_cast<u16>(crc);
+      of[0][byte] = static_cast<u16>(crc);
     }
+    for (unsigned k = 1; k < 4; ++k)
+      for (unsigned byte = 0; byte < 256; ++byte)
+        of[k][byte] = static_cast<u16>((of[k - 1][byte] & 0xFF) << 8 ^
+                                       of[0][of[k - 1][byte] >> 8]);
   }
 };
 constexpr CheckTable check_table;
 
 u16 check_of(std::span<const u8> bytes) {
+  const auto &of = check_table.of;
   u16 crc = 0;
-  for (u8 byte : bytes)
-    crc = static_cast<u16>(crc << 8 ^ check_table.of[(crc >> 8 ^ byte) & 0xFF]);
+  std::size_t i = 0;
+  for (; i + 4 <= bytes.size(); i += 4)
+    crc = static_cast<u16>(of[3][(crc >> 8 ^ bytes[i]) & 0xFF] ^
+                           of[2][(crc ^ bytes[i + 1]) & 0xFF] ^
+                           of[1][bytes[i + 2]] ^ of[0][bytes[i + 3]]);
+  for (; i < bytes.size(); ++i)
+    crc = static_cast<u16>(crc << 8 ^ of[0][(crc >> 8 ^ bytes[i]) & 0xFF]);
   return crc;
 }
 
