@@ -30,11 +30,12 @@ constexpr u8 no_id_field = 0x40; // data found between sectors, no sector
 constexpr u8 no_data_block = not_allocated | no_data_field;
 
 // CRC-16 of polynomial A097h from 0, most significant bit first. A
-// diskette's every sector is checked, so the bytes go four at a time:
+// diskette's every sector is checked, so the bytes go eight at a time:
 // of[k][x] is the check of byte x followed by k zero bytes, and as the
-// check is linear in its bytes, four bytes' checks add up by XOR.
+// check is linear in its bytes, eight bytes' checks add up by XOR.
+constexpr std::size_t check_step = 8;
 struct CheckTable {
-  u16 of[4][256];
+  u16 of[check_step][256];
   constexpr CheckTable() : of() {
     for (unsigned byte = 0; byte < 256; ++byte) {
       unsigned crc = byte << 8;
@@ -42,7 +43,7 @@ struct CheckTable {
         crc = crc & 0x8000 ? (crc << 1 ^ 0xA097) & 0xFFFF : crc << 1 & 0xFFFF;
       of[0][byte] = static_cast<u16>(crc);
     }
-    for (unsigned k = 1; k < 4; ++k)
+    for (std::size_t k = 1; k < check_step; ++k)
       for (unsigned byte = 0; byte < 256; ++byte)
         of[k][byte] = static_cast<u16>((of[k - 1][byte] & 0xFF) << 8 ^
                                        of[0][of[k - 1][byte] >> 8]);
@@ -54,10 +55,14 @@ u16 check_of(std::span<const u8> bytes) {
   const auto &of = check_table.of;
   u16 crc = 0;
   std::size_t i = 0;
-  for (; i + 4 <= bytes.size(); i += 4)
-    crc = static_cast<u16>(of[3][(crc >> 8 ^ bytes[i]) & 0xFF] ^
-                           of[2][(crc ^ bytes[i + 1]) & 0xFF] ^
-                           of[1][bytes[i + 2]] ^ of[0][bytes[i + 3]]);
+  for (; i + check_step <= bytes.size(); i += check_step) {
+    u16 next =
+        static_cast<u16>(of[check_step - 1][(crc >> 8 ^ bytes[i]) & 0xFF] ^
+                         of[check_step - 2][(crc ^ bytes[i + 1]) & 0xFF]);
+    for (std::size_t k = 2; k < check_step; ++k)
+      next = static_cast<u16>(next ^ of[check_step - 1 - k][bytes[i + k]]);
+    crc = next;
+  }
   for (; i < bytes.size(); ++i)
     crc = static_cast<u16>(crc << 8 ^ of[0][(crc >> 8 ^ bytes[i]) & 0xFF]);
   return crc;
