@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/sim/drives/formats/container.h"
+#include "platform/sim/drives/host_time.h"
 
 namespace sim {
 
@@ -136,10 +137,6 @@ struct KeptImage {
   formats::ImageFormat format;
   DecodedImage image; // its descriptor the cache's own
 };
-
-bool same_time(const timespec &a, const timespec &b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 bool holds(const KeptImage &k, const struct stat &st,
            formats::ImageFormat format) {

@@ -7,6 +7,7 @@
 
 #include "platform/sim/drives/fat_short_names.h"
 #include "platform/sim/drives/folder_aliases.h"
+#include "platform/sim/drives/host_time.h"
 #include "platform/sim/rules/dos_rules.h"
 
 namespace sim {
@@ -14,10 +15,6 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool same_time(const timespec &a, const timespec &b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 // The host stamps a folder's changes with a coarse clock: a change within
 // this long of a reading may leave the stamp as it was.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/sim/drives/archive_image.h"
+#include "platform/sim/drives/host_time.h"
 
 namespace sim {
 
@@ -24,10 +25,6 @@ constexpr int read_attempts = 4;
 constexpr std::size_t kept_span = 64 * 1024;
 // Why a sector of an archive image cannot be read.
 constexpr char recorded_error[] = "the image records a data error";
-
-bool same_time(const timespec &a, const timespec &b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 std::uint64_t disk_sequence_of(int fd) {
   std::uint64_t sequence = 0;
