@@ -19,6 +19,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import zipfile
 import time
 
 import row_main
@@ -111,6 +112,16 @@ def imagedisk_past_64_mb(root):
     return {"QUILDO_DRIVE_B": name}
 
 
+def zip_of(member, data):
+    """A zip of one member, as B:."""
+    def make(root):
+        name = os.path.join(root, "b.zip")
+        with zipfile.ZipFile(name, "w") as z:
+            z.writestr(member, data)
+        return {"QUILDO_DRIVE_B": name}
+    return make
+
+
 def large_configuration(root):
     """QUILDO.CFG of 300 MB of NULs (sparse), a file read as it is asked
     for, not whole."""
@@ -149,6 +160,20 @@ ROWS = {
         status=1, restored=[],
         stderr=["quildo: {root}/claims.imd: the ImageDisk image claims 1020 "
                 "MB of sectors, more than 64 MB"],
+        peak_kb=PEAK_KB),
+    # A container says what is wrong with it, and names its member only
+    # when that member is the image that could not be read.
+    "zip_without_an_image": dict(
+        make=zip_of("README.TXT", b"my backup"),
+        catalogue=b"Backup 1\r\nREADME.TXT\r\n", status=1, restored=[],
+        stderr=["quildo: {root}/b.zip: the container holds no diskette "
+                "image"],
+        peak_kb=PEAK_KB),
+    "zip_of_a_cut_imagedisk_image": dict(
+        make=zip_of("DISK1.IMD", imagedisk_header()),
+        catalogue=b"Backup 1\r\nREADME.TXT\r\n", status=1, restored=[],
+        stderr=["quildo: {root}/b.zip: DISK1.IMD: the ImageDisk image holds "
+                "no sectors"],
         peak_kb=PEAK_KB),
     "imagedisk_image_past_64_mb": dict(
         make=imagedisk_past_64_mb, catalogue=b"Backup 1\r\nREADME.TXT\r\n",

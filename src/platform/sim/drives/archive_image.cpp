@@ -85,10 +85,15 @@ std::string decode_container(int fd, DecodedImage *out) {
     *out = {member_fd, member.size, 512, {}};
     return "";
   }
-  if (fault.empty())
+  // The container's own phrases name the member where there is one; a
+  // member that cannot be decoded is named here.
+  if (fault.empty()) {
     fault = decode_image_file(member_fd, member.size, member.format, out);
+    if (!fault.empty())
+      fault = member.name + ": " + fault;
+  }
   ::close(member_fd);
-  return fault.empty() ? "" : member.name + ": " + fault;
+  return fault;
 }
 
 } // namespace
