@@ -193,14 +193,18 @@ bool entry_restored(Text entry, Text word, u32 started) {
   for (u16 n = 0; error == 0; ++n) {
     Shortfall file_why;
     u16 file_error;
+    NotedFile noted{pattern.bytes, pattern.length, into.bytes,  into.length,
+                    source.name,   source.size,    source.date, source.time};
     if (file_restored(source, n, into, started, &file_why, &file_error)) {
-      note_file_restored(pattern.bytes, pattern.length, into.bytes, into.length,
-                         source.name, source.size);
-    } else if (restored) {
-      restored = false;
-      short_file = source;
-      why = file_why;
-      why_error = file_error;
+      note_file_restored(noted);
+    } else {
+      note_file_not_restored(noted, file_why, file_error);
+      if (restored) {
+        restored = false;
+        short_file = source;
+        why = file_why;
+        why_error = file_error;
+      }
     }
     error = dos_find_next(&source);
     if (error != 0 && error != dos_error_no_more_files && restored) {

@@ -25,12 +25,25 @@ enum class Shortfall : u8 {
 // host may list it once the screen is its own again.
 void note_not_restored(const u8 *entry, u16 length, const char *file,
                        Shortfall why, u16 error);
-// A file that the check found restored: name (NUL-terminated), found by the
-// source pattern (the entry, or its directory's "*.*"), of size bytes, in
-// the directory into (its prefix: "D:\FILES\"), for a host's sum of the
-// run and its account of which copy replaced which.
-void note_file_restored(const u8 *pattern, u16 pattern_length, const u8 *into,
-                        u16 into_length, const char *name, u32 size);
+// A file of an entry that the check looked at: found by the source pattern
+// (the entry, or its directory's "*.*"), to be copied into the directory
+// into (its prefix: "D:\FILES\"), as the source's search found it: name
+// (NUL-terminated), size in bytes, DOS date and time.
+struct NotedFile {
+  const u8 *pattern;
+  u16 pattern_length;
+  const u8 *into;
+  u16 into_length;
+  const char *name;
+  u32 size;
+  u16 date, time;
+};
+// A file that the check found restored, for a host's sum of the run, its
+// account of every file and of which copy replaced which.
+void note_file_restored(const NotedFile &file);
+// A file of an entry that the check found short, each one (the entry is
+// noted once after them, by its first): for a host's account of every file.
+void note_file_not_restored(const NotedFile &file, Shortfall why, u16 error);
 // A disk prompt waits for the diskette label (length bytes) in drive (its
 // letter, 'B'; 0 when the source names no drive); the key that answers it
 // says that the diskette is in. DOS learns of a changed diskette from the

@@ -42,8 +42,18 @@ const ContractCase notice_cases[] = {
        answer_no_mark(a, [] {
          static const u8 pattern[] = {'B', ':', '*', '.', '*'};
          static const u8 into[] = {'C', ':', '\\'};
-         note_file_restored(pattern, sizeof pattern, into, sizeof into, "A.TXT",
-                            12);
+         note_file_restored(
+             {pattern, sizeof pattern, into, sizeof into, "A.TXT", 12, 0, 0});
+       });
+     }},
+    {"note_file_not_restored", "1",
+     [](Answer &a) {
+       answer_no_mark(a, [] {
+         static const u8 pattern[] = {'B', ':', '*', '.', '*'};
+         static const u8 into[] = {'C', ':', '\\'};
+         note_file_not_restored(
+             {pattern, sizeof pattern, into, sizeof into, "B.TXT", 12, 0, 0},
+             Shortfall::size_differs, 0);
        });
      }},
     // Nor does it keep what the program was at when a run failed.

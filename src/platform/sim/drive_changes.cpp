@@ -25,7 +25,8 @@ void take_unseen_names(Machine &m) {
 
 std::vector<DriveFault> take_drive_faults(Machine &m) {
   take_unseen_names(m);
-  std::vector<DriveFault> faults;
+  std::vector<DriveFault> faults = std::move(m.untaken_faults);
+  m.untaken_faults.clear();
   for (auto &[letter, drive] : m.drives) {
     std::size_t from = faults.size();
     if (drive.files)

@@ -12,8 +12,8 @@ namespace sim {
 // diskette asked for is in, and every drive may hold another diskette now.
 void answer_disk_prompt(Machine &m);
 // The faults every drive met since they were last taken, drive letters
-// filled in; the host names the drives could not name meanwhile join
-// m.unseen_host_names.
+// filled in, after those no notice took yet (m.untaken_faults); the host names
+// the drives could not name meanwhile join m.unseen_host_names.
 std::vector<DriveFault> take_drive_faults(Machine &m);
 // Only the host names, as take_drive_faults takes them.
 void take_unseen_names(Machine &m);

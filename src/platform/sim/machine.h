@@ -263,6 +263,23 @@ struct RunRecord {
     std::vector<DriveFault> faults;
   };
   std::vector<NotRestored> not_restored;
+  // The faults the drives met that no notice has taken yet: those of the
+  // entry whose files the check is looking at.
+  std::vector<DriveFault> untaken_faults;
+
+  // One file of an entry as the check found it, for a host that gives an
+  // account of every file as the run goes (MachineHooks::file_checked).
+  struct FileChecked {
+    std::string source;      // made whole: "B:\DOCS\README.TXT"
+    std::string destination; // made whole: "D:\FILES\README.TXT"
+    u32 size = 0;
+    DosStamp stamp;
+    bool restored = false;
+    Shortfall why = Shortfall::missing_on_source; // when it was not
+    u16 error = 0;
+    // What the drives met on the way on this file, its source or its copy.
+    std::vector<DriveFault> faults;
+  };
   // Host files that DOS could not see in its code page where a lookup
   // missed, each once, for a front end to tell.
   std::vector<std::filesystem::path> unseen_host_names;
@@ -302,6 +319,13 @@ struct MachineHooks {
   // told that its diskette may have changed: a front end that changes
   // diskettes for its user puts the one asked for into the drive here.
   std::function<void(Machine &, const RunRecord::DiskWanted &)> change_diskette;
+
+  // Called for each file the check looked at, and for each entry it found
+  // not restored once its record is kept, so that a host may write its
+  // account of them as the run goes. Either may end the run with stop().
+  std::function<void(Machine &, const RunRecord::FileChecked &)> file_checked;
+  std::function<void(Machine &, const RunRecord::NotRestored &)>
+      entry_not_restored;
 };
 
 // DOS's own state, private to the services and rebuilt by run().

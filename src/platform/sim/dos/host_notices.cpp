@@ -21,6 +21,8 @@ void note_not_restored(const u8 *entry, u16 length, const char *file,
     if (drive != m.drives.end() && drive->second.files)
       m.diskettes.back().held = drive->second.files->holds();
   }
+  if (m.entry_not_restored)
+    m.entry_not_restored(m, m.not_restored.back());
 }
 
 void note_line(u16 handle, u16 number, const u8 *text, u16 length) {
@@ -53,27 +55,80 @@ void note_run_failed() {
   m.run_failure = m.run_at;
 }
 
-void note_file_restored(const u8 *pattern, u16 pattern_length, const u8 *into,
-                        u16 into_length, const char *name, u32 size) {
+namespace {
+
+std::string text_of(const u8 *bytes, u16 length) {
+  return std::string(reinterpret_cast<const char *>(bytes), length);
+}
+
+// The file's source as the pattern that found it names it:
+// "B:DOCS\README.TXT".
+std::string source_of(const NotedFile &file) {
+  std::string found = text_of(file.pattern, file.pattern_length);
+  return found.substr(0, found.find_last_of(":\\") + 1) + file.name;
+}
+
+// The file's source and destination made whole; false when either names
+// no path.
+bool resolve_noted(Machine &m, const NotedFile &file, DosPath *source,
+                   DosPath *destination) {
+  return resolve_path(m, source_of(file), source) == 0 &&
+         resolve_path(m, text_of(file.into, file.into_length) + file.name,
+                      destination) == 0;
+}
+
+// The record a host's file_checked hook is handed.
+RunRecord::FileChecked checked(const NotedFile &file, const DosPath &source,
+                               const DosPath &destination) {
+  RunRecord::FileChecked c;
+  c.source = source.text();
+  c.destination = destination.text();
+  c.size = file.size;
+  c.stamp = DosStamp{file.date, file.time};
+  return c;
+}
+
+} // namespace
+
+void note_file_restored(const NotedFile &file) {
   Machine &m = machine();
   ++m.files_restored;
-  m.bytes_restored += size;
-  std::string found(reinterpret_cast<const char *>(pattern), pattern_length);
-  std::string source = found.substr(0, found.find_last_of(":\\") + 1) + name;
+  m.bytes_restored += file.size;
   DosPath whole, destination;
-  if (resolve_path(m, source, &whole) != 0 ||
-      resolve_path(
-          m,
-          std::string(reinterpret_cast<const char *>(into), into_length) + name,
-          &destination) != 0)
+  if (!resolve_noted(m, file, &whole, &destination))
     return;
+  std::string source = source_of(file);
   RunRecord::Restored now{source, whole.text(), m.disk_label, m.run_at.line};
   auto [at, first] = m.restored.try_emplace(destination.text(), now);
   // The same file of the same diskette copied again replaces nothing.
   if (!first &&
       (at->second.whole != now.whole || at->second.label != now.label))
-    m.replacements.push_back({source, name, at->second});
+    m.replacements.push_back({source, file.name, at->second});
   at->second = now;
+  if (m.file_checked) {
+    RunRecord::FileChecked c = checked(file, whole, destination);
+    c.restored = true;
+    m.file_checked(m, c);
+  }
+}
+
+void note_file_not_restored(const NotedFile &file, Shortfall why, u16 error) {
+  Machine &m = machine();
+  DosPath source, destination;
+  if (!m.file_checked || !resolve_noted(m, file, &source, &destination))
+    return;
+  RunRecord::FileChecked c = checked(file, source, destination);
+  c.why = why;
+  c.error = error;
+  // The faults stay for the entry's own notice; this file's are those met
+  // on its source or its copy.
+  m.untaken_faults = take_drive_faults(m);
+  for (const DriveFault &f : m.untaken_faults) {
+    std::string on = DosPath{f.drive, f.names}.text();
+    if (on == c.source || on == c.destination)
+      c.faults.push_back(f);
+  }
+  m.file_checked(m, c);
 }
 
 void note_disk_wanted(const u8 *label, u16 length, u8 drive) {
