@@ -42,16 +42,24 @@ std::string fault_text(const sim::DriveFault &f) {
   return "no diskette in " + drive;
 }
 
-std::string reason_of(const sim::RunRecord::NotRestored &n) {
+std::string counted(std::uint64_t n, const char *one, const char *many) {
+  return grouped(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+std::string shortfall_reason(const std::vector<sim::DriveFault> &faults,
+                             Shortfall why, const std::string &dos_file,
+                             u16 error) {
   // What the drive met is what went wrong first; the shortfall follows
   // from it.
-  if (!n.faults.empty()) {
-    const sim::DriveFault &f = n.faults.front();
+  if (!faults.empty()) {
+    const sim::DriveFault &f = faults.front();
     return sim::readable_dos_text(sim::DosPath{f.drive, f.names}.text()) +
            ": " + fault_text(f);
   }
-  std::string file = sim::readable_dos_text(n.file);
-  switch (n.why) {
+  std::string file = sim::readable_dos_text(dos_file);
+  switch (why) {
   case Shortfall::missing_on_source:
     return "missing on the source";
   case Shortfall::missing_at_destination:
@@ -64,23 +72,19 @@ std::string reason_of(const sim::RunRecord::NotRestored &n) {
   case Shortfall::search_refused:
     break;
   }
-  return "DOS refused the search (error " + std::to_string(n.error) + ")";
+  return "DOS refused the search (error " + std::to_string(error) + ")";
 }
-
-std::string counted(std::uint64_t n, const char *one, const char *many) {
-  return grouped(n) + " " + (n == 1 ? one : many);
-}
-
-} // namespace
 
 void report_not_restored(const sim::RunRecord &m, std::FILE *to,
-                         bool with_count) {
+                         bool with_count, bool checking) {
   for (const sim::RunRecord::NotRestored &n : m.not_restored) {
     // A listing line's name keeps the blanks of its columns ("MAKEFILE."
     // and three), which only end the word COPY is handed.
     std::string entry = n.entry.substr(0, n.entry.find_last_not_of(' ') + 1);
-    std::fprintf(to, "quildo: not restored: %s: %s\n",
-                 sim::readable_dos_text(entry).c_str(), reason_of(n).c_str());
+    std::fprintf(to, "quildo: %s: %s: %s\n",
+                 checking ? "would not be restored" : "not restored",
+                 sim::readable_dos_text(entry).c_str(),
+                 shortfall_reason(n.faults, n.why, n.file, n.error).c_str());
   }
   // A name of a list written in UTF-8 misses on the source: each such
   // list is told once.
@@ -94,8 +98,9 @@ void report_not_restored(const sim::RunRecord &m, std::FILE *to,
     }
   std::size_t count = m.not_restored.size();
   if (count != 0 && with_count)
-    std::fprintf(to, "quildo: %s not restored\n",
-                 counted(count, "entry", "entries").c_str());
+    std::fprintf(to, "quildo: %s %s\n",
+                 counted(count, "entry", "entries").c_str(),
+                 checking ? "would not be restored" : "not restored");
 }
 
 void report_wrong_diskettes(const sim::RunRecord &m, std::FILE *to) {
@@ -129,21 +134,25 @@ void report_replacements(const sim::RunRecord &m, std::FILE *to) {
                  unsigned{r.earlier.line});
 }
 
-std::string run_summary(const sim::RunRecord &m, double seconds) {
+std::string run_summary(const sim::RunRecord &m, double seconds,
+                        bool checking) {
   // The prompt that ESC answered gave no diskette.
   u32 diskettes = m.disk_prompts - (m.exit_code == 2 && m.disk_prompts);
   char time[32];
   std::snprintf(time, sizeof time, seconds < 10 ? "%.1f s" : "%.0f s", seconds);
-  std::string line =
-      counted(m.files_restored, "file", "files") + " (" +
-      counted(m.bytes_restored, "byte", "bytes") + ") restored from " +
-      counted(diskettes, "diskette", "diskettes") + " in " + time;
+  std::string files = counted(m.files_restored, "file", "files") + " (" +
+                      counted(m.bytes_restored, "byte", "bytes") + ")";
+  std::string from = " from " + counted(diskettes, "diskette", "diskettes");
+  std::string line = checking ? std::string("checked in ") + time +
+                                    ": would restore " + files + from
+                              : files + " restored" + from + " in " + time;
   if (!m.replacements.empty())
     line += "; " + counted(m.replacements.size(), "file", "files") +
-            " replaced by a later copy";
+            (checking ? " would be replaced" : " replaced") +
+            " by a later copy";
   if (!m.not_restored.empty())
     line += "; " + counted(m.not_restored.size(), "entry", "entries") +
-            " not restored";
+            (checking ? " would not be restored" : " not restored");
   return line;
 }
 

@@ -16,6 +16,7 @@
 #include "native/reports/not_restored.h"
 #include "native/session/catalogue_check.h"
 #include "native/session/host_arguments.h"
+#include "native/session/run_account.h"
 #include "native/terminal/host_streams.h"
 #include "native/terminal/signals.h"
 #include "native/terminal/terminal.h"
@@ -95,6 +96,32 @@ std::string choose_code_page(const RunOptions &options,
   return "";
 }
 
+// How a run that a stop signal ended ended, for the report's last row.
+std::string ending_by(int signal) {
+  const char *name = signal == SIGINT    ? "SIGINT"
+                     : signal == SIGHUP  ? "SIGHUP"
+                     : signal == SIGQUIT ? "SIGQUIT"
+                                         : "SIGTERM";
+  return std::string("ended by ") + name + " (exit " +
+         std::to_string(128 + signal) + ")";
+}
+
+// How a run that its program ended ended: what sums it, or why it failed.
+std::string ending_of(const sim::Machine &m, const std::string &told,
+                      const std::optional<std::string> &input_ended) {
+  switch (m.exit_code.value_or(255)) {
+  case 0:
+  case 3:
+    return told;
+  case 2:
+    return "quit at the prompt for " + sim::readable_dos_text(m.disk_label) +
+           (input_ended ? ", where standard input ended" : "") + ": " + told;
+  case 1:
+    return "failed: " + told;
+  }
+  return "the simulated PC stopped the program";
+}
+
 // Memory the host will not give ends the run with a line that says so,
 // the terminal given back, instead of an abort.
 [[noreturn]] void out_of_memory() {
@@ -148,6 +175,9 @@ int run_on_host(int argc, char **argv, void (*entry)(),
     problem = drive_problem(m.tail, map);
   if (problem.empty())
     problem = destination_problem(m.tail, map);
+  static RunAccount account; // the hooks write into it as the run goes
+  if (problem.empty())
+    problem = open_account(options, &account);
   if (!problem.empty()) {
     std::fprintf(stderr, "quildo: %s\n", problem.c_str());
     return 1;
@@ -161,12 +191,16 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   CatalogueLook look;
   if (options.catalogue_first)
     look = look_at_catalogue(m, entry);
-  if (int signal = stop_signal())
+  if (int signal = stop_signal()) {
+    end_account(m, &account, ending_by(signal));
     end_interrupted(signal);
+  }
   for (const std::string &line : look.refused)
     std::fprintf(stderr, "quildo: %s\n", line.c_str());
-  if (!look.refused.empty())
+  if (!look.refused.empty()) {
+    end_account(m, &account, "failed: " + look.refused.front() + " (exit 1)");
     return 1;
+  }
   // Asked that often, the stop check is where the screen keeps up with the
   // program between two waits.
   sim::stop_wanted = [] {
@@ -186,11 +220,17 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   }
   if (!screen && isatty(0))
     start_keys(m);
+  keep_account(m, &account);
   sim::run(m, entry);
   int signal = stop_signal();
   finish(m, signal != SIGHUP);
-  if (signal)
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+          .count();
+  if (signal) {
+    end_account(m, &account, ending_by(signal));
     end_interrupted(signal);
+  }
   for (const std::string &note : notes)
     std::fprintf(stderr, "quildo: %s\n", note.c_str());
   for (const std::filesystem::path &file : sim::removed_leftovers)
@@ -207,24 +247,32 @@ int run_on_host(int argc, char **argv, void (*entry)(),
     std::fprintf(stderr, "quildo: standard input ended at the prompt for %s\n",
                  sim::readable_dos_text(*input_ended_at).c_str());
   bool walked = m.exit_code == 0 || m.exit_code == 2 || m.exit_code == 3;
+  bool checking = options.check;
   report_replacements(m, stderr);
-  report_not_restored(m, stderr, quiet || !walked);
+  report_not_restored(m, stderr, quiet || !walked, checking);
   report_wrong_diskettes(m, stderr);
+  std::string summary = run_summary(m, seconds, checking);
   if (!quiet && walked)
-    std::fprintf(stderr, "quildo: %s\n",
-                 run_summary(m, std::chrono::duration<double>(
-                                    std::chrono::steady_clock::now() - started)
-                                    .count())
-                     .c_str());
-  if (m.exit_code == 1)
-    std::fprintf(stderr, "quildo: %s\n", failure_cause(m).c_str());
-  if (std::string hint = failure_hint(m); m.exit_code == 1 && !hint.empty())
+    std::fprintf(stderr, "quildo: %s\n", summary.c_str());
+  // A report or manifest that would take no more ended the run: that is
+  // its cause, not the step the program was at.
+  std::string cause = !account.problem.empty() ? account.problem
+                      : m.exit_code == 1       ? failure_cause(m)
+                                               : "";
+  if (!cause.empty())
+    std::fprintf(stderr, "quildo: %s\n", cause.c_str());
+  if (std::string hint = failure_hint(m);
+      account.problem.empty() && m.exit_code == 1 && !hint.empty())
     std::fprintf(stderr, "quildo: %s\n", hint.c_str());
-  if (m.exit_code == 1 && m.run_failure)
+  if (account.problem.empty() && m.exit_code == 1 && m.run_failure)
     std::fputs("quildo: that usage text is the DOS program's; see quildo "
                "--help\n",
                stderr);
-  return m.exit_code.value_or(255);
+  int status = m.exit_code.value_or(255);
+  end_account(m, &account,
+              ending_of(m, walked ? summary : cause, input_ended_at) +
+                  " (exit " + std::to_string(status) + ")");
+  return status;
 }
 
 } // namespace native

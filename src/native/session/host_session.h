@@ -14,6 +14,10 @@ struct RunOptions {
   bool quiet = false;
   // --codepage N as given; when it is not, QUILDO_CODEPAGE, else 437.
   std::optional<std::string> code_page;
+  // --check: the run reads every file a restore would and writes nothing.
+  bool check = false;
+  // --report FILE, --manifest FILE: the run's account (run_account.h).
+  std::optional<std::string> report, manifest;
   // The catalogue read once before the first prompt (catalogue_check.h):
   // for QUILDO, not for a stand-in program that reads no catalogue.
   bool catalogue_first = true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #ifndef QUILDO_VERSION
 #define QUILDO_VERSION "unknown"
@@ -15,7 +16,8 @@ namespace {
 // read in; an exit status too long for one goes on under its meaning.
 constexpr char usage[] =
     "Usage: quildo SOURCE: DRIVE:\\DESTINATION\n"
-    "       quildo [-q] [--codepage N] SOURCE: DRIVE:\\DESTINATION\n"
+    "       quildo [-q] [--check] [--report FILE] [--manifest FILE]\n"
+    "              [--codepage N] SOURCE: DRIVE:\\DESTINATION\n"
     "       quildo -h | --help | --version\n"
     "\n"
     "Restores a set of backup diskettes into one destination folder, as\n"
@@ -44,8 +46,15 @@ constexpr char usage[] =
     "'D:\\FILES'\n"
     "\n"
     "Options: -h, --help this text; --version the version. Before the\n"
-    "command line: -q, no line that sums the run at its end; --codepage N,\n"
-    "the DOS code page (437 unless QUILDO_CODEPAGE says another).\n";
+    "command line, in any order:\n"
+    "  -q               no line that sums the run at its end\n"
+    "  --check          read every file a restore would, write nothing, and\n"
+    "                   say what the restore would give\n"
+    "  --report FILE    a CSV row for every file, written as the run goes\n"
+    "  --manifest FILE  a sha256sum line for every file restored, its path\n"
+    "                   relative to the destination: sha256sum -c FILE there\n"
+    "  --codepage N     the DOS code page (437 unless QUILDO_CODEPAGE says\n"
+    "                   another)\n";
 
 // Every status quildo ends with, the one list of them: --help prints it,
 // and the manual page and the docs are held to it by a test.
@@ -54,12 +63,13 @@ struct ExitStatus {
   const char *meaning;
 };
 constexpr ExitStatus exit_statuses[] = {
-    {0, "every entry of the catalogue restored"},
+    {0, "every entry of the catalogue restored (--check: would be)"},
     {1, "failed: the usage text (standard error says why), a drive not\n"
-        "       mapped, an image not valid, a terminal too small"},
+        "       mapped, an image not valid, a terminal too small, a report\n"
+        "       or manifest that cannot be written"},
     {2, "quit at a disk prompt (ESC, or standard input ran out)"},
-    {3, "the catalogue walked, some entries not restored (standard error\n"
-        "       lists them)"},
+    {3, "the catalogue walked, some entries not restored (--check: would\n"
+        "       not be; standard error lists them)"},
     {129, "ended by SIGHUP"},
     {130, "ended by SIGINT (Ctrl-C)"},
     {131, "ended by SIGQUIT (Ctrl-\\)"},
@@ -77,36 +87,60 @@ void print_help() {
 
 } // namespace
 
+namespace {
+
+// An option before the command line that takes a value, as "--name VALUE"
+// or "--name=VALUE", and what a missing value needs.
+struct ValueOption {
+  const char *name;
+  std::optional<std::string> RunOptions::*value;
+  const char *wanted;
+};
+constexpr ValueOption value_options[] = {
+    {"--codepage", &RunOptions::code_page,
+     "the number of a DOS code page, such as 850"},
+    {"--report", &RunOptions::report, "the file to write the report in"},
+    {"--manifest", &RunOptions::manifest, "the file to write the manifest in"},
+};
+
+bool own_option(const char *a) {
+  return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0 ||
+         std::strcmp(a, "--version") == 0;
+}
+
+} // namespace
+
 int take_run_options(int argc, const char *const *argv, RunOptions *options,
                      std::string *problem) {
-  constexpr char code_page[] = "--codepage";
-  constexpr std::size_t length = sizeof code_page - 1;
   int i = 1;
-  while (i < argc) {
+  while (i < argc && argv[i][0] == '-' && !own_option(argv[i])) {
     const char *a = argv[i];
-    if (std::strcmp(a, "-q") == 0) {
-      options->quiet = true;
+    if (std::strcmp(a, "-q") == 0 || std::strcmp(a, "--check") == 0) {
+      (a[1] == 'q' ? options->quiet : options->check) = true;
       ++i;
-    } else if (std::strncmp(a, code_page, length) == 0 && a[length] == '=') {
-      options->code_page = a + length + 1;
-      ++i;
-    } else if (std::strcmp(a, code_page) == 0) {
-      if (i + 1 == argc) {
-        *problem = "--codepage wants the number of a DOS code page, such as "
-                   "850";
-        return -1;
-      }
-      options->code_page = argv[i + 1];
-      i += 2;
-    } else if (a[0] == '-' && std::strcmp(a, "--help") != 0 &&
-               std::strcmp(a, "-h") != 0 && std::strcmp(a, "--version") != 0) {
+      continue;
+    }
+    const ValueOption *o = nullptr;
+    for (const ValueOption &v : value_options)
+      if (std::strncmp(a, v.name, std::strlen(v.name)) == 0 &&
+          (a[std::strlen(v.name)] == '=' || a[std::strlen(v.name)] == 0))
+        o = &v;
+    if (o == nullptr) {
       // No DOS command line starts so: a typing slip, which would show as
       // the diskette drive's name in every prompt.
       *problem = std::string("unknown option ") + a + ": see quildo --help";
       return -1;
-    } else {
-      break;
     }
+    const char *value = a[std::strlen(o->name)] == '='
+                            ? a + std::strlen(o->name) + 1
+                        : i + 1 < argc ? argv[++i]
+                                       : nullptr;
+    if (value == nullptr || *value == 0) {
+      *problem = std::string(o->name) + " wants " + o->wanted;
+      return -1;
+    }
+    options->*(o->value) = value;
+    ++i;
   }
   return i - 1;
 }

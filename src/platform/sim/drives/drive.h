@@ -109,6 +109,9 @@ public:
                            std::filesystem::path *path);
   // The host folder of the root, for a folder drive; empty otherwise.
   virtual std::filesystem::path host_folder() const { return {}; }
+  // The host's name for what the drive holds now: the folder, the image
+  // file, the device; empty when it holds nothing the host names.
+  virtual std::filesystem::path medium_path() const { return host_folder(); }
   // False for a kind whose every write answers 19.
   virtual bool writable() const { return false; }
   // What the drive holds now, in words for its user: "the folder /x", "the

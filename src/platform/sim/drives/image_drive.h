@@ -34,6 +34,9 @@ public:
   void diskette_changed() override { read_afresh_ = medium_ != nullptr; }
   void take_faults(std::vector<DriveFault> *faults) override;
   std::string holds() const override;
+  std::filesystem::path medium_path() const override {
+    return medium_ ? medium_->path() : std::filesystem::path();
+  }
 
   // The medium of a drive made from a path.
   Medium &medium() { return *medium_; }
