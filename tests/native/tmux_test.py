@@ -513,6 +513,60 @@ def signal_case(signo, status, reprints):
     return case
 
 
+# The pane's title before each run: the one the run must give back.
+TITLE_BEFORE = "title before the run"
+
+
+def wait_title(pane, want):
+    deadline = time.monotonic() + WAIT_SECONDS
+    while True:
+        got = pane.flag("pane_title")
+        if got == want:
+            return
+        if time.monotonic() > deadline:
+            raise Failure("pane title:\n  got  %r\n  want %r" % (got, want))
+        time.sleep(0.05)
+
+
+def title_case(term, titled, ending):
+    """The sample run under TERM=term: at each prompt the pane's title says
+    where the run is when the terminal takes a title (titled), and stays
+    as it was otherwise; ending (a key, or a signal sent at the second
+    prompt) ends the run, and the title from before is back."""
+    def case(quildo, probe):
+        pane = Pane(term=term)
+        pane.tmux("select-pane", "-t", ":0", "-T", TITLE_BEFORE)
+        stty, before = run_quildo(pane, quildo + " B: D:\\\\FILES")
+        pane.wait_text("Insert DISK1")
+        if titled:
+            wait_title(pane, "quildo: DISK1 (1 of 2), 0 files")
+        pane.keys("Enter")
+        fail_on_usage_text(pane.wait_for(
+            lambda s: "Insert DISK2" in s or "Syntax Error." in s, "DISK2"))
+        if titled:
+            wait_title(pane, "quildo: DISK2 (2 of 2), 2 files")
+        else:
+            # The title would be written before the drawing that shows the
+            # prompt.
+            expect(pane.flag("pane_title"), TITLE_BEFORE, "the pane title")
+        if ending == "Escape":
+            pane.keys("Escape")
+            statuses = [2]
+        else:
+            os.kill(pane.child_pid(), ending)
+            # A sanitizer's own handler may report a crash and exit with 1.
+            statuses = [128 + ending] + ([1] if ending == signal.SIGSEGV
+                                          else [])
+        pane.wait_done(before)
+        expect(pane.flag("pane_title"), TITLE_BEFORE, "the title given back")
+        got = pane.status()
+        if got not in statuses:
+            raise Failure("exit status %d, want one of %s" % (got, statuses))
+        check_given_back(pane, stty)
+        return pane
+    return case
+
+
 def case_ctrl_c(quildo, probe):
     """Ctrl-C at a disk prompt ends the run at once: nothing is copied."""
     pane = Pane()
@@ -816,6 +870,10 @@ CASES = {
     "sighup": signal_case(signal.SIGHUP, [128 + signal.SIGHUP], False),
     # A sanitizer's own handler may report the fault and exit with 1.
     "crash": signal_case(signal.SIGSEGV, [128 + signal.SIGSEGV, 1], False),
+    "title": title_case("tmux-256color", True, "Escape"),
+    "title_after_sigterm": title_case("tmux-256color", True, signal.SIGTERM),
+    "title_after_crash": title_case("tmux-256color", True, signal.SIGSEGV),
+    "no_title_under_xterm": title_case("xterm-256color", False, "Escape"),
 }
 
 

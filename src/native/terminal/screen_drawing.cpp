@@ -115,6 +115,7 @@ void put_glyph(u8 c) {
 } // namespace
 
 void draw_display(const sim::Machine &m) {
+  show_progress(m);
   const sim::Display &d = m.display;
   Page p = page_of(d);
   std::size_t size = static_cast<std::size_t>(p.rows * p.columns * 2);

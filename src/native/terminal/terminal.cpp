@@ -252,6 +252,7 @@ void finish(const sim::Machine &m, bool show_last_screen) {
   if (terminal_state.draws && show_last_screen &&
       !terminal_state.alternate_screen)
     draw_display(m);
+  give_back_title();
   endwin();
   // Without an alternate screen the drawing stays in the terminal: printed
   // again it would stand twice.
@@ -274,6 +275,8 @@ void give_back_in_emergency() {
   if (fd >= 0 && write(fd, terminal_state.leave_sequence.data(),
                        terminal_state.leave_sequence.size()) < 0)
     fd = -1;
+  if (terminal_state.draws)
+    give_back_title_in_emergency();
   release_stderr();
 }
 

@@ -5,6 +5,7 @@
 // terminal back as it was.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/sim/machine.h"
@@ -19,6 +20,11 @@ bool can_draw_screen();
 // display to the largest PC screen it holds. False, with the reason, when
 // the run cannot start there.
 bool start_screen(sim::Machine &m, std::string *reason);
+// Once the screen is taken: the terminal's title, where terminfo says it
+// has one, follows the run (prefix, the diskette asked for, its number of
+// diskettes, 0 when not known, and the files restored) until the end gives
+// back the title from before.
+void show_progress_in_title(std::size_t diskettes, std::string prefix);
 // Reads keys from the terminal of standard input without drawing.
 bool start_keys(sim::Machine &m);
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <csignal>
+#include <cstddef>
 #include <string>
 #include <termios.h>
 #include <vector>
@@ -13,6 +15,16 @@
 #include "platform/sim/machine.h"
 
 namespace native {
+
+// The run's progress in the terminal's title (title.cpp).
+struct TitleState {
+  std::string start, end; // tsl and fsl; start empty: no title is written
+  std::string prefix;
+  std::size_t diskettes = 0; // of the set, 0 when not known
+  std::string shown;         // the text the title has now
+  // The terminal holds the title from before the run on its stack.
+  volatile std::sig_atomic_t pushed = 0;
+};
 
 struct TerminalState {
   SCREEN *screen = nullptr;
@@ -46,6 +58,8 @@ struct TerminalState {
   std::vector<KeySequence> key_sequences;
   bool keys_taken = false;      // the key route set the modes itself
   bool alternate_screen = true; // the terminal keeps the shell's text apart
+
+  TitleState title;
 };
 
 extern TerminalState terminal_state;
@@ -54,5 +68,12 @@ void draw_display(const sim::Machine &m);
 void print_last_screen(const sim::Machine &m);
 void leave_last_screen_standing(const sim::Machine &m);
 void read_keys(sim::Machine &m, int wait_ms);
+
+// The title written when its text changed, the one from before pushed
+// first; given back at the end, and from a signal handler with
+// async-signal-safe calls only.
+void show_progress(const sim::Machine &m);
+void give_back_title();
+void give_back_title_in_emergency();
 
 } // namespace native

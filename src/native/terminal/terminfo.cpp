@@ -31,6 +31,8 @@ std::string capability(const char *name, int value, int second) {
   return out;
 }
 
+bool has_flag(const char *name) { return tigetflag(name) > 0; }
+
 bool use_terminal_type(const char *type, int fd) {
   drop_terminal_type();
   int error = 0;

@@ -11,6 +11,9 @@ namespace native {
 // padding expanded; empty when the terminal has none.
 std::string capability(const char *name, int value = -1, int second = -1);
 
+// Whether the terminal has the boolean capability name.
+bool has_flag(const char *name);
+
 // Makes the terminfo entry of type (TERM when null) the current one, for
 // capability; false when the database has none.
 bool use_terminal_type(const char *type, int fd);
