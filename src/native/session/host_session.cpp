@@ -218,7 +218,8 @@ int run_on_host(int argc, char **argv, void (*entry)(),
     std::fprintf(stderr, "quildo: %s\n", reason.c_str());
     return 1;
   }
-  show_progress_in_title(look.labels.size(), "quildo");
+  show_progress_in_title(look.labels.size(),
+                         options.check ? "quildo --check" : "quildo");
   if (!screen && isatty(0))
     start_keys(m);
   keep_account(m, &account);
