@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "native/reports/not_restored.h"
+#include "platform/sim/dos/dos_path.h"
 #include "platform/sim/rules/code_page.h"
 
 namespace native {
@@ -92,7 +93,9 @@ ReportRow entry_row(const sim::Machine &m,
              ? entry
              : std::string(1, m.diskettes.empty() ? '\0'
                                                   : m.diskettes.back().drive));
-  row.source = sim::readable_dos_text(entry);
+  sim::DosPath whole;
+  row.source = sim::readable_dos_text(
+      sim::resolve_path(m, entry, &whole) == 0 ? whole.text() : entry);
   row.status = "not restored";
   row.reason = shortfall_reason(n.faults, n.why, n.file, n.error);
   return row;

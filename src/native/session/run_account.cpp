@@ -7,13 +7,14 @@
 #include "native/reports/run_report.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/dos/drive_files.h"
+#include "platform/sim/rules/code_page.h"
 
 namespace native {
 
 namespace {
 
-// The host file that a destination's DOS path names, and the folder it is
-// in; one a check would have written is named as the folder would name it.
+// The host file that a destination's DOS path names, false when it is not
+// there; then *file is where it would be, if its folder is.
 bool host_of(sim::Machine &m, const std::string &dos_path,
              std::filesystem::path *file, sim::DosNames *names) {
   sim::DosPath p;
@@ -21,7 +22,16 @@ bool host_of(sim::Machine &m, const std::string &dos_path,
     return false;
   *names = p.names;
   sim::DriveEntry entry;
-  return sim::look_up_host(m, p, &entry, file) == 0 && !file->empty();
+  if (sim::look_up_host(m, p, &entry, file) == 0)
+    return !file->empty();
+  // A file the copy did not leave is named where it would have been.
+  std::string host_name;
+  if (p.names.empty() || !sim::host_name_of_dos(p.names.back(), &host_name) ||
+      sim::look_up_host(m, p.parent(), &entry, file) != 0 || file->empty())
+    file->clear();
+  else
+    *file /= host_name;
+  return false;
 }
 
 // What the program wrote for the file: the digest of the host file read
