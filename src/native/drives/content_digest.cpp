@@ -7,13 +7,24 @@
 
 namespace native {
 
+namespace {
+
+// Fetched once: OpenSSL 3 looks the algorithm up afresh at every implicit
+// fetch, which costs more than the digest of a small file.
+const EVP_MD *sha256() {
+  static EVP_MD *md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return md;
+}
+
+} // namespace
+
 struct ContentDigest::State {
   EVP_MD_CTX *context = EVP_MD_CTX_new();
   ~State() { EVP_MD_CTX_free(context); }
 };
 
 ContentDigest::ContentDigest() : state_(std::make_unique<State>()) {
-  EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr);
+  EVP_DigestInit_ex2(state_->context, sha256(), nullptr);
 }
 
 ContentDigest::~ContentDigest() = default;
