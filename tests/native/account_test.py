@@ -57,24 +57,27 @@ COLUMNS = ["disk", "label", "medium", "line", "entry", "source",
 
 def row(args, status, damaged=False, keys=b"\r\r", stop=None, fsize=None,
         stderr_has=(), ending=None, checking=False, reached=2,
-        list_on_diskette=False):
+        list_on_diskette=False, read_only=None):
     """args: quildo's options before "B: D:\\FILES" ({root} filled in);
     damaged: DISK2 with the data error and the missing entry; stop: a
     signal sent once the report holds DISK1's rows; fsize: the limit on a
     file's size (RLIMIT_FSIZE), so that the report fills up; ending: what
     the last row's reason holds (None: no last row); reached: the last
     diskette whose files the run got to; list_on_diskette: DISK2's list is
-    on DISK2 and names a device."""
+    on DISK2 and names a device; read_only: a file of D:\\FILES, made
+    read-only before the run, that the copy cannot replace."""
     return dict(args=args, status=status, damaged=damaged, keys=keys,
                 stop=stop, fsize=fsize, stderr_has=list(stderr_has),
                 ending=ending, checking=checking, reached=reached,
-                list_on_diskette=list_on_diskette)
+                list_on_diskette=list_on_diskette, read_only=read_only)
 
 
 REPORT = ["--report", "{root}/out/run.csv"]
 MANIFEST = ["--manifest", "{root}/out/run.sha256"]
 UNREADABLE = "unreadable sector"
 LOST = ["B:\\REPORT.DOC", "B:\\" + MISSING]
+REASONS = {"B:\\REPORT.DOC": UNREADABLE, "B:\\" + MISSING: "missing on the "
+           "source", "B:\\DOCS\\A.TXT": "read-only"}
 ROWS = {
     "restore": row(REPORT + MANIFEST, 3, damaged=True,
                    stderr_has=["not restored: B:REPORT.DOC: B:\\REPORT.DOC: "
@@ -105,6 +108,11 @@ ROWS = {
     # prompt cannot read it: its device name fails the run there.
     "failure": row(REPORT + MANIFEST, 1, reached=1, list_on_diskette=True,
                    ending="failed: "),
+    # What the check says of each file is what the restore then does, a
+    # read-only file in the way included.
+    "check_then_restore": row(["--check"] + REPORT, 3, damaged=True,
+                              checking=True, read_only="A.TXT",
+                              ending="(exit 3)"),
     "report_fills_up": row(REPORT, 1, fsize=1400,
                            stderr_has=["--report {root}/out/run.csv: could "
                                        "not be written (File too large)"],
@@ -248,6 +256,8 @@ def expected_rows(r, sources):
             if disk <= r["reached"]}
     if r["damaged"]:
         want.update({s: "not restored" for s in LOST})
+    if r["read_only"]:
+        want["B:\\DOCS\\" + r["read_only"]] = "not restored"
     return want
 
 
@@ -264,9 +274,11 @@ def row_faults(root, r, x, sources, status):
             "bytes": str(len(data)),
             "date": time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(when)),
             "sha256": "", "status": status}
+    faults = []
     if status != "not restored":
         want.update(sha256=hashlib.sha256(data).hexdigest(), reason="")
-    faults = []
+    elif REASONS[x["source"]] not in x["reason"]:
+        faults.append("%s: reason %r" % (x["source"], x["reason"]))
     for k, v in want.items():
         got = os.path.normpath(x[k]) if k in ("medium", "destination") \
             else x[k]
@@ -359,6 +371,28 @@ def destination_faults(root, r, before, sources):
     return faults
 
 
+def check_against_restore(quildo, root, r):
+    """The restore after the check: each file's status and reason are the
+    check's, "restored" for "would restore"."""
+    os.rename(os.path.join(root, "out", "run.csv"),
+              os.path.join(root, "out", "check.csv"))
+    restore = dict(r, args=REPORT, checking=False)
+    status, err = run_quildo(quildo, root, restore)
+    if status != r["status"]:
+        return ["the restore's exit status %d; stderr %r" % (status, err)]
+
+    def rows(name):
+        with open(os.path.join(root, "out", name), encoding="utf-8",
+                  newline="") as f:
+            got = [dict(zip(COLUMNS, x)) for x in csv.reader(f)][1:-1]
+        return [(x["source"], x["status"].replace("would restore",
+                                                  "restored"), x["reason"])
+                for x in got]
+    check, done = rows("check.csv"), rows("run.csv")
+    return [] if check == done else ["the check said %r, the restore %r"
+                                     % (check, done)]
+
+
 def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-account-")
     try:
@@ -368,6 +402,11 @@ def run_row(quildo, r):
         with open(old, "wb") as f:
             f.write(b"the file that was there\r\n")
         os.utime(old, (T0, T0))
+        if r["read_only"]:
+            locked = os.path.join(root, "d", "FILES", r["read_only"])
+            with open(locked, "wb") as f:
+                f.write(b"keep\r\n")
+            os.chmod(locked, 0o444)
         before = tree(os.path.join(root, "d"))
         status, err = run_quildo(quildo, root, r)
         faults = []
@@ -384,6 +423,8 @@ def run_row(quildo, r):
             faults += report_faults(root, r, sources)
             if "--manifest" in r["args"]:
                 faults += manifest_faults(root, r, sources)
+        if r["read_only"]:
+            faults += check_against_restore(quildo, root, r)
         return faults
     finally:
         shutil.rmtree(root, ignore_errors=True)

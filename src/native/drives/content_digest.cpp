@@ -5,6 +5,8 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include "platform/sim/drives/drive.h"
+
 namespace native {
 
 namespace {
@@ -53,8 +55,14 @@ std::string file_digest(const std::filesystem::path &path) {
   ContentDigest digest;
   static thread_local unsigned char block[1 << 16];
   ssize_t n;
-  while ((n = ::read(fd, block, sizeof block)) > 0)
+  // A stop signal ends the run before a large file is read to its end.
+  while ((n = ::read(fd, block, sizeof block)) > 0 &&
+         !(sim::stop_wanted && sim::stop_wanted()))
     digest.add(block, static_cast<std::size_t>(n));
+  if (n > 0) {
+    n = -1;
+    errno = EINTR;
+  }
   int cause = errno;
   ::close(fd);
   if (n < 0) {

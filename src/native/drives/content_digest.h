@@ -28,7 +28,7 @@ private:
 };
 
 // The digest of the host file path as it is now; empty, with errno set,
-// when it cannot be read.
+// when it cannot be read or a stop signal came while it was.
 std::string file_digest(const std::filesystem::path &path);
 
 } // namespace native
