@@ -108,6 +108,19 @@ ROWS = {
         ["--codepage"], 1, stdout=b"",
         stderr=["quildo: --codepage wants the number of a DOS code page, "
                 "such as 850"]),
+    # The options before the command line come in any order, a value
+    # after a blank or an equals sign; one without its value stops the run.
+    "options_in_any_order": row(
+        ["--report={root}/run.csv", "-q", "--check", "--codepage", "850",
+         "B:", "D:\\FILES"], 0, stdin=b"\r\r",
+        stdout=re.escape(FIRST_PROMPT) + rb".*", stderr=[]),
+    "report_without_file": row(
+        ["--check", "--report"], 1, stdout=b"",
+        stderr=["quildo: --report wants the file to write the report in"]),
+    "manifest_with_empty_file": row(
+        ["--manifest=", "B:", "D:\\FILES"], 1, stdout=b"",
+        stderr=["quildo: --manifest wants the file to write the manifest "
+                "in"]),
 
     # A drive of the command line that no variable maps, or whose variable
     # names no folder, stops the run before the program starts.
@@ -386,7 +399,7 @@ def run_row(quildo, r):
         # front end's own options stand alone.
         own = r["args"] in (["--help"], ["-h"], ["--version"])
         command = [quildo, *([] if own or r.get("summary") else ["-q"]),
-                   *r["args"]]
+                   *(a.format(root=root) for a in r["args"])]
         trace = os.path.join(root, "writes.strace")
         if r["most_writes"] is not None:
             # The leak checker cannot run under ptrace.
