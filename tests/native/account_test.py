@@ -124,7 +124,9 @@ for _name, _path, _why in [
         ("report_in_no_folder", "{root}/none/run.csv",
          "No such file or directory"),
         ("report_a_fifo", "{root}/out/fifo", "not a regular file"),
-        ("manifest_a_directory", "{root}/out", "not a regular file")]:
+        ("manifest_a_directory", "{root}/out", "not a regular file"),
+        ("report_on_a_full_file_system", "{root}/full/run.csv",
+         "No space left on device")]:
     _option = "--manifest" if _name.startswith("manifest") else "--report"
     ROWS[_name] = row([_option, _path], 1, keys=None,
                       stderr_has=["%s %s: %s" % (_option, _path, _why)])
@@ -393,9 +395,31 @@ def check_against_restore(quildo, root, r):
                                      % (check, done)]
 
 
+def fill_up(folder):
+    """A small file system (tmpfs) on folder, filled to its last block; how
+    to take it away."""
+    os.makedirs(folder)
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                           folder], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("a small file system cannot be mounted here (it "
+                           "needs root): " + done.stderr.strip())
+    fill = os.open(os.path.join(folder, "FILL.BIN"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(fill, b"\0" * 512) == 512:
+            pass
+    except OSError:
+        pass  # the last block is taken
+    os.close(fill)
+    return ["umount", folder]
+
+
 def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-account-")
+    unmount = None
     try:
+        if "{root}/full/run.csv" in r["args"]:
+            unmount = fill_up(os.path.join(root, "full"))
         sources = make_set(root, r)
         # A file of the destination that a check must leave as it is.
         old = os.path.join(root, "d", "FILES", "README.TXT")
@@ -427,6 +451,8 @@ def run_row(quildo, r):
             faults += check_against_restore(quildo, root, r)
         return faults
     finally:
+        if unmount:
+            subprocess.run(unmount, check=True)
         shutil.rmtree(root, ignore_errors=True)
 
 
