@@ -204,18 +204,6 @@ def make_set(root, r):
     return sources
 
 
-def tree(folder):
-    """Every file below folder: its bytes and modification time."""
-    seen = {}
-    for base, _, names in os.walk(folder):
-        for n in names:
-            p = os.path.join(base, n)
-            with open(p, "rb") as f:
-                seen[os.path.relpath(p, folder)] = (f.read(),
-                                                    os.lstat(p).st_mtime_ns)
-    return seen
-
-
 def run_quildo(quildo, root, r):
     args = [a.format(root=root) for a in r["args"]]
     env = row_main.environment()
@@ -358,7 +346,7 @@ def manifest_faults(root, r, sources):
 def destination_faults(root, r, before, sources):
     """A check, or a run refused before its first prompt, leaves D: as it
     was; a restore leaves every file of the diskettes it reached."""
-    after = tree(os.path.join(root, "d"))
+    after = row_main.tree(os.path.join(root, "d"))
     if r["checking"] or r["keys"] is None:
         return [] if after == before else ["the destination changed"]
     faults = []
@@ -368,7 +356,7 @@ def destination_faults(root, r, before, sources):
                 (r["fsize"] and got == before.get(os.path.join("FILES",
                                                                name))):
             continue
-        if not got or got[0] != sources[dos][1]:
+        if not got or got[0] != hashlib.sha256(sources[dos][1]).hexdigest():
             faults.append("FILES/%s not restored" % name)
     return faults
 
@@ -395,31 +383,15 @@ def check_against_restore(quildo, root, r):
                                      % (check, done)]
 
 
-def fill_up(folder):
-    """A small file system (tmpfs) on folder, filled to its last block; how
-    to take it away."""
-    os.makedirs(folder)
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
-                           folder], capture_output=True, text=True)
-    if done.returncode != 0:
-        raise RuntimeError("a small file system cannot be mounted here (it "
-                           "needs root): " + done.stderr.strip())
-    fill = os.open(os.path.join(folder, "FILL.BIN"), os.O_WRONLY | os.O_CREAT)
-    try:
-        while os.write(fill, b"\0" * 512) == 512:
-            pass
-    except OSError:
-        pass  # the last block is taken
-    os.close(fill)
-    return ["umount", folder]
-
-
 def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-account-")
     unmount = None
     try:
         if "{root}/full/run.csv" in r["args"]:
-            unmount = fill_up(os.path.join(root, "full"))
+            full = os.path.join(root, "full")
+            os.makedirs(full)
+            unmount = row_main.mount_small_file_system(full)
+            row_main.fill_up(full)
         sources = make_set(root, r)
         # A file of the destination that a check must leave as it is.
         old = os.path.join(root, "d", "FILES", "README.TXT")
@@ -431,7 +403,7 @@ def run_row(quildo, r):
             with open(locked, "wb") as f:
                 f.write(b"keep\r\n")
             os.chmod(locked, 0o444)
-        before = tree(os.path.join(root, "d"))
+        before = row_main.tree(os.path.join(root, "d"))
         status, err = run_quildo(quildo, root, r)
         faults = []
         if status != r["status"]:

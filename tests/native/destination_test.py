@@ -99,20 +99,9 @@ def older_file_under_a_long_name(d):
 def full_file_system(d):
     """D: a small file system (tmpfs) filled to its last block, an older
     README.TXT on it: no room for the copy beside it."""
-    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
-                           d.dest], capture_output=True, text=True)
-    if done.returncode != 0:
-        raise RuntimeError("a small file system cannot be mounted here (it "
-                           "needs root): " + done.stderr.strip())
-    d.cleanup.append(["umount", d.dest])
+    d.cleanup.append(row_main.mount_small_file_system(d.dest))
     older_file(d)
-    fill = os.open(os.path.join(d.dest, "FILL.BIN"), os.O_WRONLY | os.O_CREAT)
-    try:
-        while os.write(fill, b"\0" * 512) == 512:
-            pass
-    except OSError:
-        pass  # the last block is taken
-    os.close(fill)
+    row_main.fill_up(d.dest)
 
 
 def folder_not_writable(d):

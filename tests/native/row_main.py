@@ -2,7 +2,9 @@
 the row names (ctest makes one test of each), "ROW QUILDO" runs one row
 with the quildo program given (or "ROW ARG..." with what a table's rows
 take) and says ok or each fault."""
+import hashlib
 import os
+import subprocess
 import sys
 
 
@@ -47,3 +49,38 @@ def environment():
     return {k: v for k, v in os.environ.items()
             if not k.startswith(("QUILDO_DRIVE_", "QUILDO_DISKS_",
                                  "QUILDO_CODEPAGE"))}
+
+
+def tree(root):
+    """Every file below root: its bytes' digest and its time."""
+    found = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, root)] = (
+                    hashlib.sha256(f.read()).hexdigest(),
+                    os.stat(path).st_mtime_ns)
+    return found
+
+
+def mount_small_file_system(folder):
+    """A small file system (tmpfs) mounted on folder; the command that
+    takes it away again."""
+    done = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                           folder], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise RuntimeError("a small file system cannot be mounted here (it "
+                           "needs root): " + done.stderr.strip())
+    return ["umount", folder]
+
+
+def fill_up(folder):
+    """folder's file system filled to its last block."""
+    fill = os.open(os.path.join(folder, "FILL.BIN"), os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(fill, b"\0" * 512) == 512:
+            pass
+    except OSError:
+        pass  # the last block is taken
+    os.close(fill)

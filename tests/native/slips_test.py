@@ -10,7 +10,6 @@ copied, the diskettes untouched.
     slips_test.py --list
     slips_test.py ROW QUILDO
 """
-import hashlib
 import os
 import shutil
 import subprocess
@@ -72,19 +71,6 @@ ROWS = {
 }
 
 
-def tree(root):
-    """Every file below root: its bytes' digest and its time."""
-    found = {}
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, root)] = (
-                    hashlib.sha256(f.read()).hexdigest(),
-                    os.stat(path).st_mtime_ns)
-    return found
-
-
 def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-slips-")
     try:
@@ -95,14 +81,14 @@ def run_row(quildo, r):
         env = row_main.environment()
         env.update(QUILDO_DRIVE_B=os.path.join(root, "b"), QUILDO_DRIVE_D=root)
         env.update(r["drives"](root))
-        before = tree(root)
+        before = row_main.tree(root)
         done = subprocess.run([quildo, *r["args"]], env=env,
                               cwd=os.path.join(root, "c"), input=b"\r" * 8,
                               capture_output=True, timeout=60)
         faults = row_main.ending_faults(done, 1, r["stderr"])
         if done.stdout:
             faults.append("the program ran: stdout %r" % done.stdout[:80])
-        after = tree(root)
+        after = row_main.tree(root)
         if after != before:
             changed = sorted(set(after.items()) ^ set(before.items()))
             faults.append("files changed: %r" % changed)
