@@ -22,9 +22,13 @@ using sim::MediumFault;
 
 constexpr std::size_t block_size = 1 << 16;
 
-sim::DriveFault fault_on(const DosNames &names, MediumFault::Kind kind,
-                         int host_error = 0) {
-  return {0, names, {kind, 0, host_error ? std::strerror(host_error) : ""}};
+// A fault the folder would have met, kept as a folder keeps its own: the
+// first 16 since they were last taken.
+void note_fault(std::vector<sim::DriveFault> *faults, const DosNames &names,
+                MediumFault::Kind kind, int host_error = 0) {
+  if (faults->size() < 16)
+    faults->push_back(
+        {0, names, {kind, 0, host_error ? std::strerror(host_error) : ""}});
 }
 
 bool stopping() { return sim::stop_wanted && sim::stop_wanted(); }
@@ -99,10 +103,9 @@ u16 CheckDrive::admit(const DosNames &file) {
   if (look_up(file, &old) != 0)
     return 0;
   if (old.directory() || old.read_only()) {
-    if (faults_.size() < 16)
-      faults_.push_back(fault_on(
-          file, old.directory() ? MediumFault::Kind::directory_in_the_way
-                                : MediumFault::Kind::read_only_file));
+    note_fault(&faults_, file,
+               old.directory() ? MediumFault::Kind::directory_in_the_way
+                               : MediumFault::Kind::read_only_file);
     return dos_error_access_denied;
   }
   return 0;
@@ -149,7 +152,7 @@ u16 CheckDrive::write_from_host(const DosNames &file,
     return error;
   int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    faults_.push_back(fault_on(file, MediumFault::Kind::write_refused, errno));
+    note_fault(&faults_, file, MediumFault::Kind::write_refused, errno);
     return dos_error_access_denied;
   }
   ContentDigest digest;
@@ -166,8 +169,8 @@ u16 CheckDrive::write_from_host(const DosNames &file,
   int cause = errno;
   ::close(fd);
   if (n < 0 || stopping()) {
-    faults_.push_back(fault_on(file, MediumFault::Kind::write_refused,
-                               n < 0 ? cause : EINTR));
+    note_fault(&faults_, file, MediumFault::Kind::write_refused,
+               n < 0 ? cause : EINTR);
     return dos_error_access_denied;
   }
   keep(file, got, stamp, digest.hex());
