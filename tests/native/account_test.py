@@ -57,7 +57,7 @@ COLUMNS = ["disk", "label", "medium", "line", "entry", "source",
 
 def row(args, status, damaged=False, keys=b"\r\r", stop=None, fsize=None,
         stderr_has=(), ending=None, checking=False, reached=2,
-        list_on_diskette=False, read_only=None):
+        list_on_diskette=False, read_only=None, full_destination=False):
     """args: quildo's options before "B: D:\\FILES" ({root} filled in);
     damaged: DISK2 with the data error and the missing entry; stop: a
     signal sent once the report holds DISK1's rows; fsize: the limit on a
@@ -65,11 +65,13 @@ def row(args, status, damaged=False, keys=b"\r\r", stop=None, fsize=None,
     the last row's reason holds (None: no last row); reached: the last
     diskette whose files the run got to; list_on_diskette: DISK2's list is
     on DISK2 and names a device; read_only: a file of D:\\FILES, made
-    read-only before the run, that the copy cannot replace."""
+    read-only before the run, that the copy cannot replace;
+    full_destination: D: a small file system filled to its last block."""
     return dict(args=args, status=status, damaged=damaged, keys=keys,
                 stop=stop, fsize=fsize, stderr_has=list(stderr_has),
                 ending=ending, checking=checking, reached=reached,
-                list_on_diskette=list_on_diskette, read_only=read_only)
+                list_on_diskette=list_on_diskette, read_only=read_only,
+                full_destination=full_destination)
 
 
 REPORT = ["--report", "{root}/out/run.csv"]
@@ -113,6 +115,11 @@ ROWS = {
     "check_then_restore": row(["--check"] + REPORT, 3, damaged=True,
                               checking=True, read_only="A.TXT",
                               ending="(exit 3)"),
+    # Each file would restore, but not all of them would fit.
+    "check_short_of_room": row(["--check"] + REPORT, 3, checking=True,
+                               full_destination=True,
+                               stderr_has=["the restore would add"],
+                               ending="(exit 3)"),
     "report_fills_up": row(REPORT, 1, fsize=1400,
                            stderr_has=["--report {root}/out/run.csv: could "
                                        "not be written (File too large)"],
@@ -168,7 +175,7 @@ def make_set(root, r):
     the sources' diskette, bytes and time by DOS path."""
     c, images, out = (os.path.join(root, n) for n in ("c", "img", "out"))
     for folder in (c, images, out, os.path.join(root, "d", "FILES")):
-        os.makedirs(folder)
+        os.makedirs(folder, exist_ok=True)
     env = mtools_env(root)
     make_image(root, DISK1, os.path.join(images, "DISK1.IMA"), env)
     raw2 = os.path.join(root, "disk2.raw")
@@ -387,6 +394,10 @@ def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-account-")
     unmount = None
     try:
+        if r["full_destination"]:
+            os.makedirs(os.path.join(root, "d"))
+            unmount = row_main.mount_small_file_system(os.path.join(root,
+                                                                   "d"))
         if "{root}/full/run.csv" in r["args"]:
             full = os.path.join(root, "full")
             os.makedirs(full)
@@ -403,6 +414,8 @@ def run_row(quildo, r):
             with open(locked, "wb") as f:
                 f.write(b"keep\r\n")
             os.chmod(locked, 0o444)
+        if r["full_destination"]:
+            row_main.fill_up(os.path.join(root, "d"))
         before = row_main.tree(os.path.join(root, "d"))
         status, err = run_quildo(quildo, root, r)
         faults = []

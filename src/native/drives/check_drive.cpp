@@ -123,6 +123,9 @@ void CheckDrive::keep(const DosNames &file, std::uint64_t size,
   entry.size = static_cast<u32>(std::min<std::uint64_t>(size, UINT32_MAX));
   entry.date = stamp.date;
   entry.time = stamp.time;
+  DriveEntry old;
+  growth_ += static_cast<std::int64_t>(entry.size) -
+             (look_up(file, &old) == 0 ? std::int64_t{old.size} : 0);
   removed_.erase(file);
   written_[file] = {entry, std::move(digest)};
 }
@@ -207,6 +210,7 @@ u16 CheckDrive::remove(const DosNames &file) {
     return error;
   if (e.directory())
     return dos_error_access_denied;
+  growth_ -= e.size;
   written_.erase(file);
   removed_.insert(file);
   return 0;

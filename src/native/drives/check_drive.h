@@ -8,6 +8,7 @@
 // not show, no such directory) are made as the folder makes them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,6 +59,9 @@ public:
   // The SHA-256 digest of what the run's last copy to names would have
   // written; empty when none did, or its bytes are not all known.
   std::string digest_of(const sim::DosNames &names) const;
+  // The bytes the folder's files would have grown by (less when the run
+  // would have made them smaller).
+  std::int64_t growth() const { return growth_; }
 
 private:
   struct Written {
@@ -72,6 +76,7 @@ private:
   std::map<sim::DosNames, Written> written_;
   std::set<sim::DosNames> removed_;
   std::vector<sim::DriveFault> faults_;
+  std::int64_t growth_ = 0;
 };
 
 } // namespace native

@@ -256,6 +256,12 @@ int run_on_host(int argc, char **argv, void (*entry)(),
   std::string summary = run_summary(m, seconds, checking);
   if (!quiet && walked)
     std::fprintf(stderr, "quildo: %s\n", summary.c_str());
+  // A check whose files would not all fit says so, and so does its status.
+  std::vector<std::string> short_of_room = room_shortfalls(account);
+  for (const std::string &line : short_of_room)
+    std::fprintf(stderr, "quildo: %s\n", line.c_str());
+  if (!short_of_room.empty() && m.exit_code == 0)
+    m.exit_code = 3;
   // A report or manifest that would take no more ended the run: that is
   // its cause, not the step the program was at.
   std::string cause = !account.problem.empty() ? account.problem

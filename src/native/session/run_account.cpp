@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "native/drives/content_digest.h"
+#include "native/reports/grouped_number.h"
 #include "native/reports/run_report.h"
 #include "platform/sim/dos/dos_path.h"
 #include "platform/sim/dos/drive_files.h"
@@ -136,6 +138,24 @@ void keep_account(sim::Machine &m, RunAccount *account) {
     if (!account_for_entry(at, *account, n))
       sim::stop(1);
   };
+}
+
+std::vector<std::string> room_shortfalls(const RunAccount &account) {
+  std::vector<std::string> lines;
+  for (const auto &[letter, drive] : account.checked) {
+    struct statvfs room;
+    if (drive->growth() <= 0 ||
+        ::statvfs(drive->host_folder().c_str(), &room) != 0)
+      continue;
+    auto free = std::uint64_t{room.f_bavail} * room.f_frsize;
+    auto wanted = static_cast<std::uint64_t>(drive->growth());
+    if (wanted > free)
+      lines.push_back(std::string(1, letter) + ": (" +
+                      drive->host_folder().string() + ") has " + grouped(free) +
+                      " bytes free, fewer than the " + grouped(wanted) +
+                      " the restore would add");
+  }
+  return lines;
 }
 
 void end_account(const sim::Machine &m, RunAccount *account,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "native/drives/check_drive.h"
 #include "native/reports/manifest.h"
@@ -36,6 +37,11 @@ std::string open_account(const RunOptions &options, RunAccount *account);
 // and the manifest as the run goes. A file that would take no more ends
 // the run with status 1, account->problem saying why.
 void keep_account(sim::Machine &m, RunAccount *account);
+
+// For a check: the line for standard error of each folder drive whose
+// file system has less room than what the run's copies would add to it
+// (empty when all would fit).
+std::vector<std::string> room_shortfalls(const RunAccount &account);
 
 // The report's last row: how the run ended. The files are closed.
 void end_account(const sim::Machine &m, RunAccount *account,
