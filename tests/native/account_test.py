@@ -57,7 +57,8 @@ COLUMNS = ["disk", "label", "medium", "line", "entry", "source",
 
 def row(args, status, damaged=False, keys=b"\r\r", stop=None, fsize=None,
         stderr_has=(), ending=None, checking=False, reached=2,
-        list_on_diskette=False, read_only=None, full_destination=False):
+        list_on_diskette=False, read_only=None, full_destination=False,
+        fat_destination=False, refused=()):
     """args: quildo's options before "B: D:\\FILES" ({root} filled in);
     damaged: DISK2 with the data error and the missing entry; stop: a
     signal sent once the report holds DISK1's rows; fsize: the limit on a
@@ -66,12 +67,15 @@ def row(args, status, damaged=False, keys=b"\r\r", stop=None, fsize=None,
     diskette whose files the run got to; list_on_diskette: DISK2's list is
     on DISK2 and names a device; read_only: a file of D:\\FILES, made
     read-only before the run, that the copy cannot replace;
-    full_destination: D: a small file system filled to its last block."""
+    full_destination: D: a small file system filled to its last block;
+    fat_destination: D: a FAT file system mounted through fusefat;
+    refused: the sources whose copies the destination refuses."""
     return dict(args=args, status=status, damaged=damaged, keys=keys,
                 stop=stop, fsize=fsize, stderr_has=list(stderr_has),
                 ending=ending, checking=checking, reached=reached,
                 list_on_diskette=list_on_diskette, read_only=read_only,
-                full_destination=full_destination)
+                full_destination=full_destination,
+                fat_destination=fat_destination, refused=list(refused))
 
 
 REPORT = ["--report", "{root}/out/run.csv"]
@@ -115,6 +119,10 @@ ROWS = {
     "check_then_restore": row(["--check"] + REPORT, 3, damaged=True,
                               checking=True, read_only="A.TXT",
                               ending="(exit 3)"),
+    # Onto a FAT volume through FUSE, as onto a USB stick: the digests are
+    # read back through it. fusefat makes no file of a name beyond ASCII.
+    "restore_onto_fat": row(REPORT + MANIFEST, 3, fat_destination=True,
+                            refused=["B:\\CAFÉ.TXT"], ending="(exit 3)"),
     # Each file would restore, but not all of them would fit.
     "check_short_of_room": row(["--check"] + REPORT, 3, checking=True,
                                full_destination=True,
@@ -255,6 +263,7 @@ def expected_rows(r, sources):
         want.update({s: "not restored" for s in LOST})
     if r["read_only"]:
         want["B:\\DOCS\\" + r["read_only"]] = "not restored"
+    want.update({s: "not restored" for s in r["refused"]})
     return want
 
 
@@ -274,7 +283,7 @@ def row_faults(root, r, x, sources, status):
     faults = []
     if status != "not restored":
         want.update(sha256=hashlib.sha256(data).hexdigest(), reason="")
-    elif REASONS[x["source"]] not in x["reason"]:
+    elif REASONS.get(x["source"], "refused the write") not in x["reason"]:
         faults.append("%s: reason %r" % (x["source"], x["reason"]))
     for k, v in want.items():
         got = os.path.normpath(x[k]) if k in ("medium", "destination") \
@@ -330,8 +339,8 @@ def manifest_faults(root, r, sources):
                        for l in f)
     want = sorted([n, hashlib.sha256(sources[dos][1]).hexdigest()]
                   for n, (disk, dos, _) in RESTORED.items()
-                  if disk <= r["reached"] and not (r["damaged"] and
-                                                   dos in LOST))
+                  if disk <= r["reached"] and dos not in r["refused"] and
+                  not (r["damaged"] and dos in LOST))
     if named != want:
         return ["manifest %r, want %r" % (named, want)]
     if r["checking"]:
@@ -340,7 +349,9 @@ def manifest_faults(root, r, sources):
                           capture_output=True)
     if done.returncode != 0:
         return ["sha256sum -c: %s" % done.stdout.decode(errors="replace")]
-    with open(os.path.join(dest, "A.TXT"), "ab") as f:
+    # Made anew, as fusefat changes no file in place.
+    os.remove(os.path.join(dest, "A.TXT"))
+    with open(os.path.join(dest, "A.TXT"), "wb") as f:
         f.write(b"changed")
     done = subprocess.run(["sha256sum", "--quiet", "-c", manifest], cwd=dest,
                           capture_output=True)
@@ -360,6 +371,7 @@ def destination_faults(root, r, before, sources):
     for name, (disk, dos, _) in RESTORED.items():
         got = after.get(os.path.join("FILES", name))
         if disk > r["reached"] or (r["damaged"] and dos in LOST) or \
+                dos in r["refused"] or \
                 (r["fsize"] and got == before.get(os.path.join("FILES",
                                                                name))):
             continue
@@ -390,6 +402,21 @@ def check_against_restore(quildo, root, r):
                                      % (check, done)]
 
 
+def fat_mount(root, folder):
+    """A FAT file system of 1.44 MB mounted on folder with fusefat; how to
+    take it away."""
+    image = os.path.join(root, "stick.img")
+    subprocess.run(["mkfs.fat", "-C", image, "1440"], check=True,
+                   capture_output=True)
+    os.makedirs(folder)
+    done = subprocess.run(["fusefat", "-o", "rw+", image, folder],
+                          capture_output=True, text=True)
+    if done.returncode != 0 or not os.path.ismount(folder):
+        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
+                           + done.stderr.strip())
+    return ["fusermount", "-u", folder]
+
+
 def run_row(quildo, r):
     root = tempfile.mkdtemp(prefix="quildo-account-")
     unmount = None
@@ -398,6 +425,8 @@ def run_row(quildo, r):
             os.makedirs(os.path.join(root, "d"))
             unmount = row_main.mount_small_file_system(os.path.join(root,
                                                                    "d"))
+        if r["fat_destination"]:
+            unmount = fat_mount(root, os.path.join(root, "d"))
         if "{root}/full/run.csv" in r["args"]:
             full = os.path.join(root, "full")
             os.makedirs(full)
