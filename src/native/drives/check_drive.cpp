@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "native/drives/content_digest.h"
 #include "platform/sim/rules/code_page.h"
@@ -148,35 +146,19 @@ u16 CheckDrive::write(const DosNames &file, std::span<const u8> bytes,
   return 0;
 }
 
+// Read as the folder's own copy reads it, with no symbolic link followed.
 u16 CheckDrive::write_from_host(const DosNames &file,
                                 const std::filesystem::path &source,
                                 std::uint64_t size, sim::DosStamp stamp) {
   if (u16 error = admit(file))
     return error;
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::uint64_t got = 0;
+  std::string digest = file_digest(source, size, &got);
+  if (digest.empty()) {
     note_fault(&faults_, file, MediumFault::Kind::write_refused, errno);
     return dos_error_access_denied;
   }
-  ContentDigest digest;
-  static thread_local u8 block[block_size];
-  std::uint64_t got = 0;
-  ssize_t n = 0;
-  while (got < size && !stopping() &&
-         (n = ::read(fd, block,
-                     static_cast<std::size_t>(std::min<std::uint64_t>(
-                         size - got, block_size)))) > 0) {
-    digest.add(block, static_cast<std::size_t>(n));
-    got += static_cast<std::uint64_t>(n);
-  }
-  int cause = errno;
-  ::close(fd);
-  if (n < 0 || stopping()) {
-    note_fault(&faults_, file, MediumFault::Kind::write_refused,
-               n < 0 ? cause : EINTR);
-    return dos_error_access_denied;
-  }
-  keep(file, got, stamp, digest.hex());
+  keep(file, got, stamp, std::move(digest));
   return 0;
 }
 

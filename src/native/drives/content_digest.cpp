@@ -1,5 +1,6 @@
 #include "native/drives/content_digest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -48,27 +49,32 @@ std::string ContentDigest::hex() {
   return text;
 }
 
-std::string file_digest(const std::filesystem::path &path) {
+std::string file_digest(const std::filesystem::path &path, std::uint64_t most,
+                        std::uint64_t *bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return {};
   ContentDigest digest;
   static thread_local unsigned char block[1 << 16];
-  ssize_t n;
+  std::uint64_t got = 0;
+  ssize_t n = 0;
   // A stop signal ends the run before a large file is read to its end.
-  while ((n = ::read(fd, block, sizeof block)) > 0 &&
-         !(sim::stop_wanted && sim::stop_wanted()))
+  bool stopped = false;
+  while (got < most && !(stopped = sim::stop_wanted && sim::stop_wanted()) &&
+         (n = ::read(fd, block,
+                     static_cast<std::size_t>(std::min<std::uint64_t>(
+                         most - got, sizeof block)))) > 0) {
     digest.add(block, static_cast<std::size_t>(n));
-  if (n > 0) {
-    n = -1;
-    errno = EINTR;
+    got += static_cast<std::uint64_t>(n);
   }
-  int cause = errno;
+  int cause = stopped ? EINTR : errno;
   ::close(fd);
-  if (n < 0) {
+  if (n < 0 || stopped) {
     errno = cause;
     return {};
   }
+  if (bytes)
+    *bytes = got;
   return digest.hex();
 }
 

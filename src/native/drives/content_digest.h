@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,8 +28,11 @@ private:
   std::unique_ptr<State> state_;
 };
 
-// The digest of the host file path as it is now; empty, with errno set,
-// when it cannot be read or a stop signal came while it was.
-std::string file_digest(const std::filesystem::path &path);
+// The digest of the host file path as it is now, of its first most bytes
+// at most, and into *bytes how many it had; empty, with errno set, when it
+// cannot be read or a stop signal came while it was.
+std::string file_digest(const std::filesystem::path &path,
+                        std::uint64_t most = UINT64_MAX,
+                        std::uint64_t *bytes = nullptr);
 
 } // namespace native
