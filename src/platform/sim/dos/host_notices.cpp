@@ -68,11 +68,12 @@ std::string source_of(const NotedFile &file) {
   return found.substr(0, found.find_last_of(":\\") + 1) + file.name;
 }
 
-// The file's source and destination made whole; false when either names
-// no path.
-bool resolve_noted(Machine &m, const NotedFile &file, DosPath *source,
+// The file's source (as source_of names it) and destination made whole;
+// false when either names no path.
+bool resolve_noted(Machine &m, const NotedFile &file,
+                   const std::string &source_named, DosPath *source,
                    DosPath *destination) {
-  return resolve_path(m, source_of(file), source) == 0 &&
+  return resolve_path(m, source_named, source) == 0 &&
          resolve_path(m, text_of(file.into, file.into_length) + file.name,
                       destination) == 0;
 }
@@ -94,10 +95,10 @@ void note_file_restored(const NotedFile &file) {
   Machine &m = machine();
   ++m.files_restored;
   m.bytes_restored += file.size;
-  DosPath whole, destination;
-  if (!resolve_noted(m, file, &whole, &destination))
-    return;
   std::string source = source_of(file);
+  DosPath whole, destination;
+  if (!resolve_noted(m, file, source, &whole, &destination))
+    return;
   RunRecord::Restored now{source, whole.text(), m.disk_label, m.run_at.line};
   auto [at, first] = m.restored.try_emplace(destination.text(), now);
   // The same file of the same diskette copied again replaces nothing.
@@ -115,7 +116,8 @@ void note_file_restored(const NotedFile &file) {
 void note_file_not_restored(const NotedFile &file, Shortfall why, u16 error) {
   Machine &m = machine();
   DosPath source, destination;
-  if (!m.file_checked || !resolve_noted(m, file, &source, &destination))
+  if (!m.file_checked ||
+      !resolve_noted(m, file, source_of(file), &source, &destination))
     return;
   RunRecord::FileChecked c = checked(file, source, destination);
   c.why = why;
