@@ -48,6 +48,10 @@ std::string counted(std::uint64_t n, const char *one, const char *many) {
 
 } // namespace
 
+std::string entry_as_written(const std::string &entry) {
+  return entry.substr(0, entry.find_last_not_of(' ') + 1);
+}
+
 std::string shortfall_reason(const std::vector<sim::DriveFault> &faults,
                              Shortfall why, const std::string &dos_file,
                              u16 error) {
@@ -78,9 +82,7 @@ std::string shortfall_reason(const std::vector<sim::DriveFault> &faults,
 void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                          bool with_count, bool checking) {
   for (const sim::RunRecord::NotRestored &n : m.not_restored) {
-    // A listing line's name keeps the blanks of its columns ("MAKEFILE."
-    // and three), which only end the word COPY is handed.
-    std::string entry = n.entry.substr(0, n.entry.find_last_not_of(' ') + 1);
+    std::string entry = entry_as_written(n.entry);
     std::fprintf(to, "quildo: %s: %s: %s\n",
                  checking ? "would not be restored" : "not restored",
                  sim::readable_dos_text(entry).c_str(),

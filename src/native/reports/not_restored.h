@@ -16,6 +16,11 @@ namespace native {
 void report_not_restored(const sim::RunRecord &m, std::FILE *to,
                          bool with_count, bool checking = false);
 
+// An entry as its disk list wrote it: a listing line's name keeps the
+// blanks of its columns ("MAKEFILE." and three), which only end the word
+// COPY is handed.
+std::string entry_as_written(const std::string &entry);
+
 // Why a file or an entry fell short, in words: the first fault the drives
 // met on the way, else the shortfall of dos_file (its DOS name).
 std::string shortfall_reason(const std::vector<sim::DriveFault> &faults,

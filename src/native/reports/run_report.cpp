@@ -24,10 +24,6 @@ std::string field(const std::string &text) {
   return quoted + '"';
 }
 
-std::string trimmed(const std::string &dos) {
-  return sim::readable_dos_text(dos.substr(0, dos.find_last_not_of(' ') + 1));
-}
-
 // What the drive of path held: the image, the device or the folder.
 std::string medium_of(const sim::Machine &m, const std::string &path) {
   auto drive = m.drives.find(path.empty() ? 0 : path[0]);
@@ -42,7 +38,7 @@ ReportRow row_at(const sim::Machine &m) {
   row.disk = m.disk_prompts;
   row.label = sim::readable_dos_text(m.disk_label);
   row.line = m.run_at.line;
-  row.entry = trimmed(m.run_at.line_text);
+  row.entry = sim::readable_dos_text(entry_as_written(m.run_at.line_text));
   return row;
 }
 
@@ -87,7 +83,7 @@ ReportRow file_row(const sim::Machine &m, const sim::RunRecord::FileChecked &c,
 ReportRow entry_row(const sim::Machine &m,
                     const sim::RunRecord::NotRestored &n) {
   ReportRow row = row_at(m);
-  std::string entry = n.entry.substr(0, n.entry.find_last_not_of(' ') + 1);
+  std::string entry = entry_as_written(n.entry);
   row.medium = medium_of(
       m, entry.size() > 1 && entry[1] == ':'
              ? entry
