@@ -409,12 +409,7 @@ def fat_mount(root, folder):
     subprocess.run(["mkfs.fat", "-C", image, "1440"], check=True,
                    capture_output=True)
     os.makedirs(folder)
-    done = subprocess.run(["fusefat", "-o", "rw+", image, folder],
-                          capture_output=True, text=True)
-    if done.returncode != 0 or not os.path.ismount(folder):
-        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
-                           + done.stderr.strip())
-    return ["fusermount", "-u", folder]
+    return row_main.fusefat_mount(image, folder)
 
 
 def run_row(quildo, r):

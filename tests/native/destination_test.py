@@ -31,23 +31,12 @@ OLD_TIME = 978350400     # 2001-01-01
 RECENT_TIME = int(time.time()) + 60
 
 
-def fusefat_mount(d, image, folder):
-    """The FAT file system of image on folder, mounted with fusefat; how to
-    unmount it."""
-    done = subprocess.run(["fusefat", "-o", "rw+", image, folder],
-                          capture_output=True, text=True)
-    if done.returncode != 0 or not os.path.ismount(folder):
-        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
-                           + done.stderr.strip())
-    d.cleanup.append(["fusermount", "-u", folder])
-
-
 def fat_mount(d):
     """D: a FAT file system."""
     image = os.path.join(d.root, "stick.img")
     subprocess.run(["mkfs.fat", "-C", image, "1440"], check=True,
                    capture_output=True)
-    fusefat_mount(d, image, d.dest)
+    d.cleanup.append(row_main.fusefat_mount(image, d.dest))
 
 
 # LETTER.TXT under a long name, which shows as its short name. A row's
@@ -85,7 +74,7 @@ def fat_diskette_with_a_long_name(d):
     if "LETTER~1 TXT" not in listed:
         raise RuntimeError("mtools named %s otherwise: %s" % (LONG_NAME,
                                                               listed))
-    fusefat_mount(d, image, b)
+    d.cleanup.append(row_main.fusefat_mount(image, b))
 
 
 def older_file_under_a_long_name(d):

@@ -84,3 +84,14 @@ def fill_up(folder):
     except OSError:
         pass  # the last block is taken
     os.close(fill)
+
+
+def fusefat_mount(image, folder):
+    """The FAT file system of image mounted on folder with fusefat; the
+    command that takes it away again."""
+    done = subprocess.run(["fusefat", "-o", "rw+", image, folder],
+                          capture_output=True, text=True)
+    if done.returncode != 0 or not os.path.ismount(folder):
+        raise RuntimeError("fusefat cannot mount here (it needs /dev/fuse): "
+                           + done.stderr.strip())
+    return ["fusermount", "-u", folder]
