@@ -103,6 +103,19 @@ constexpr ValueOption value_options[] = {
     {"--manifest", &RunOptions::manifest, "the file to write the manifest in"},
 };
 
+// The value option that a names ("--report" or "--report=FILE"), *rest
+// what follows its name in a; none when a is no value option.
+const ValueOption *value_option(const char *a, const char **rest) {
+  for (const ValueOption &v : value_options) {
+    std::size_t n = std::strlen(v.name);
+    if (std::strncmp(a, v.name, n) == 0 && (a[n] == '=' || a[n] == 0)) {
+      *rest = a + n;
+      return &v;
+    }
+  }
+  return nullptr;
+}
+
 bool own_option(const char *a) {
   return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0 ||
          std::strcmp(a, "--version") == 0;
@@ -120,19 +133,15 @@ int take_run_options(int argc, const char *const *argv, RunOptions *options,
       ++i;
       continue;
     }
-    const ValueOption *o = nullptr;
-    for (const ValueOption &v : value_options)
-      if (std::strncmp(a, v.name, std::strlen(v.name)) == 0 &&
-          (a[std::strlen(v.name)] == '=' || a[std::strlen(v.name)] == 0))
-        o = &v;
+    const char *rest = nullptr;
+    const ValueOption *o = value_option(a, &rest);
     if (o == nullptr) {
       // No DOS command line starts so: a typing slip, which would show as
       // the diskette drive's name in every prompt.
       *problem = std::string("unknown option ") + a + ": see quildo --help";
       return -1;
     }
-    const char *value = a[std::strlen(o->name)] == '='
-                            ? a + std::strlen(o->name) + 1
+    const char *value = *rest == '='   ? rest + 1
                         : i + 1 < argc ? argv[++i]
                                        : nullptr;
     if (value == nullptr || *value == 0) {
@@ -146,14 +155,12 @@ int take_run_options(int argc, const char *const *argv, RunOptions *options,
 }
 
 bool answer_own_option(int argc, const char *const *argv, int *status) {
-  if (argc < 2)
+  if (argc < 2 || !own_option(argv[1]))
     return false;
-  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
-    print_help();
-  else if (std::strcmp(argv[1], "--version") == 0)
+  if (std::strcmp(argv[1], "--version") == 0)
     std::puts("quildo " QUILDO_VERSION);
   else
-    return false;
+    print_help();
   *status = std::fflush(stdout) == 0 ? 0 : 1;
   return true;
 }
