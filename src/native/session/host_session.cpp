@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -98,11 +99,7 @@ std::string choose_code_page(const RunOptions &options,
 
 // How a run that a stop signal ended ended, for the report's last row.
 std::string ending_by(int signal) {
-  const char *name = signal == SIGINT    ? "SIGINT"
-                     : signal == SIGHUP  ? "SIGHUP"
-                     : signal == SIGQUIT ? "SIGQUIT"
-                                         : "SIGTERM";
-  return std::string("ended by ") + name + " (exit " +
+  return std::string("ended by SIG") + sigabbrev_np(signal) + " (exit " +
          std::to_string(128 + signal) + ")";
 }
 
